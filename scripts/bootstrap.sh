@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs whatever this machine lacks to build, run and test Zivo, then the page's packages and
+# the SQLite amalgamation of the Windows build. Safe to run again: it only does what is missing.
+#   scripts/bootstrap.sh [run|test]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="${1:-test}"
+
+packages=(
+  build-essential cmake pkg-config clang nlohmann-json3-dev libsqlite3-dev googletest libgtest-dev
+  libbenchmark-dev nodejs npm ca-certificates
+)
+if [ "$what" = test ]; then
+  packages+=(chromium mingw-w64 wine wine64 xvfb xauth)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The page's packages, exactly as locked.
+if [ ! -d page/node_modules ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
+  (cd page && npm ci --no-audit --no-fund)
+fi
+
+if [ "$what" = test ]; then
+  scripts/fetch-sqlite.sh
+fi

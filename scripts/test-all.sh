@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds and runs every test runner, then prints one line "N passed, N failed" summing them all.
+# Exits non-zero when anything failed. ZIVO_SKIP="wine fuzz" skips runners while developing.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+repo="$(pwd)"
+jobs="${JOBS:-2}"
+skip=" ${ZIVO_SKIP:-} "
+passed=0
+failed=0
+log_dir="build/test-logs"
+mkdir -p "$log_dir"
+
+count() {  # count NAME PASSED FAILED
+  printf '== %s: %s passed, %s failed\n' "$1" "$2" "$3"
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+}
+
+step_failed() {  # a runner that could not even run counts as one failure
+  printf '== %s: could not run (see %s)\n' "$1" "$2"
+  failed=$((failed + 1))
+}
+
+ctest_counts() {  # parses "N% tests passed, F tests failed out of T"
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+  [ -n "$line" ] || { echo "0 1"; return; }
+  bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+  echo "$((total - bad)) $bad"
+}
+
+run_ctest() {  # run_ctest NAME PRESET BUILD_TARGET_MAKE_RULE
+  local name=$1 preset=$2 rule=$3 log="$log_dir/$1.log"
+  if ! make --no-print-directory "$rule" JOBS="$jobs" >"$log" 2>&1; then
+    tail -40 "$log"
+    step_failed "$name (build)" "$log"
+    return
+  fi
+  ctest --preset "$preset" -j "$jobs" --timeout 300 >>"$log" 2>&1
+  tail -n 25 "$log" | grep -E -A20 'tests passed|The following tests' || true
+  read -r p f < <(ctest_counts "$log")
+  count "$name" "$p" "$f"
+}
+
+# --- page build (needed by the native end-to-end tests) ------------------------------------------
+if ! (cd page && npm run build) >"$log_dir/page-build.log" 2>&1; then
+  tail -30 "$log_dir/page-build.log"
+  step_failed "page build" "$log_dir/page-build.log"
+fi
+
+# --- native, Linux --------------------------------------------------------------------------------
+run_ctest native linux native
+
+# --- native unit tests with AddressSanitizer and UndefinedBehaviorSanitizer -----------------------
+case "$skip" in *" sanitize "*) ;; *)
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest sanitize sanitize native-sanitize ;;
+esac
+
+# --- fuzzers, a bounded number of runs each on a copy of their corpus -----------------------------
+case "$skip" in *" fuzz "*) ;; *)
+  log="$log_dir/fuzz.log"
+  if make --no-print-directory native-fuzz JOBS="$jobs" >"$log" 2>&1; then
+    for corpus in tests/fuzz/corpus/*/; do
+      name=$(basename "$corpus")
+      work=$(mktemp -d)
+      cp -r "$corpus"/. "$work"/
+      if "build/fuzz/tests/fuzz/$name" -runs="${ZIVO_FUZZ_RUNS:-200000}" -max_len=4096 "$work" >>"$log" 2>&1; then
+        count "fuzz $name" 1 0
+      else
+        tail -30 "$log"
+        count "fuzz $name" 0 1
+      fi
+      rm -rf "$work"
+    done
+  else
+    tail -30 "$log"
+    step_failed "fuzz (build)" "$log"
+  fi
+  ;;
+esac
+
+# --- page unit tests (vitest) ---------------------------------------------------------------------
+log="$log_dir/vitest.log"
+(cd page && npx vitest run --reporter=default --reporter=json --outputFile=test-results/vitest.json) >"$log" 2>&1
+if [ -f page/test-results/vitest.json ]; then
+  read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites||0))' "$repo/page/test-results/vitest.json")
+  [ "$f" = 0 ] || tail -60 "$log"
+  count vitest "$p" "$f"
+else
+  tail -40 "$log"
+  step_failed vitest "$log"
+fi
+
+playwright_counts() {  # results.json -> "passed failed"
+  node -e 'const s=require(process.argv[1]).stats;console.log(s.expected + (s.flaky||0), s.unexpected)' "$1"
+}
+
+run_playwright() {  # run_playwright NAME [env assignments...]
+  local name=$1 log="$log_dir/$1.log" results="page/test-results/$1.json"
+  shift
+  rm -f "$results"
+  (cd page && env "$@" PLAYWRIGHT_JSON_OUTPUT_NAME="test-results/$name.json" npx playwright test) >"$log" 2>&1
+  if [ -f "$results" ]; then
+    read -r p f < <(playwright_counts "$results")
+    [ "$f" = 0 ] || tail -80 "$log"
+    count "$name" "$p" "$f"
+  else
+    tail -40 "$log"
+    step_failed "$name" "$log"
+  fi
+}
+
+# --- end to end through the browser host on Linux -------------------------------------------------
+run_playwright e2e ZIVO_EXE="$repo/build/linux/zivo"
+
+# --- Windows: cross-compiled tests and zivo.exe under Wine ----------------------------------------
+case "$skip" in *" wine "*) ;; *)
+  run_ctest windows mingw native-mingw
+  if [ -f build/mingw/zivo.exe ]; then
+    run_playwright e2e-wine ZIVO_EXE="$repo/build/mingw/zivo.exe" ZIVO_WRAPPER="$repo/scripts/wine-run.sh" \
+      ZIVO_E2E_SUBSET=wine
+  else
+    step_failed "e2e-wine" "build/mingw/zivo.exe missing"
+  fi
+  ;;
+esac
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

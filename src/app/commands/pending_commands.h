@@ -1,0 +1,77 @@
+#pragma once
+// Commands whose features are not built yet. Each answers "<name> is not available yet" so that
+// the pages can call every name from day one. Remove a name here when its handler is added.
+#include <string>
+#include <string_view>
+
+namespace zivo {
+
+inline constexpr std::string_view kPendingCommands[] = {
+    "update_hit_box",
+    "set_notch_position",
+    "set_input_focus",
+    "set_pinned_open",
+    "set_gaming_mode",
+    "update_taskbar_hit_box",
+    "set_taskbar_input_focus",
+    "set_taskbar_expanded_canvas",
+    "get_eco_sleep",
+    "set_eco_sleep",
+    "trim_ram",
+    "get_launch_at_startup",
+    "set_launch_at_startup",
+    "get_media_snapshot",
+    "control_media",
+    "set_preferred_media_source",
+    "get_synced_lyrics",
+    "get_audio_state",
+    "set_volume",
+    "toggle_mic_mute",
+    "get_audio_output_devices",
+    "set_audio_output_device",
+    "detach_floating_lyrics",
+    "dock_floating_lyrics",
+    "start_floating_lyrics_drag",
+    "start_floating_lyrics_resize",
+    "set_floating_lyrics_size",
+    "check_floating_lyrics_snap_dock",
+    "pick_custom_media",
+    "clear_custom_bg",
+    "pick_widget_icon",
+    "get_open_windows",
+    "update_taskbar_config",
+    "restore_windows_taskbar",
+    "focus_or_toggle_window",
+    "close_window",
+    "pick_shortcut_app",
+    "launch_shortcut",
+    "get_installed_apps",
+    "get_shortcut_icons",
+    "get_system_telemetry",
+    "kill_process_by_pid",
+    "get_connectivity_status",
+    "show_desktop_toggle",
+    "system_power_action",
+    "open_system_settings_uri",
+    "open_windows_quick_settings",
+    "get_notifications",
+    "clear_notifications",
+    "trigger_demo_notification",
+    "get_clipboard_history",
+    "copy_clipboard_text",
+    "clear_clipboard_history",
+    "add_shelf_paths",
+    "copy_shelf_files",
+    "reveal_shelf_file",
+    "open_shelf_file",
+    "get_weather",
+    "fetch_ics_calendar",
+    "check_for_updates",
+    "install_update",
+};
+
+inline std::string not_available_text(std::string_view name) {
+  return std::string(name) + " is not available yet";
+}
+
+}  // namespace zivo

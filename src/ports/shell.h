@@ -1,0 +1,44 @@
+#pragma once
+// The desktop shell a host provides: labelled windows with web views, the event loop, and delivery
+// of messages to pages. The Linux desktop host, the Windows host and the browser host implement it.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/result.h"
+#include "core/shell/windows.h"
+
+namespace zivo {
+
+// Physical pixels on the virtual screen.
+struct WindowRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // --- event loop; both may be called from any thread ---
+  virtual void post(std::function<void()> task) = 0;
+  // Ends the event loop with `exit_code`; the host runs the exit hook before the loop returns.
+  virtual void quit(int exit_code) = 0;
+
+  // --- page delivery; any thread, never blocks, never fails the caller ---
+  // `message` is one bridge message ({"event": ..., "payload": ...}) as JSON text.
+  virtual void deliver_to_all(const std::string& message) = 0;
+  virtual void deliver_to(std::string_view label, const std::string& message) = 0;
+
+  // --- windows; event-loop thread only. Unknown labels are ignored. ---
+  virtual Status create_window(const WindowSpec& spec) = 0;
+  virtual bool has_window(std::string_view label) = 0;
+  virtual void show_window(std::string_view label) = 0;
+  virtual void hide_window(std::string_view label) = 0;
+  virtual void close_window(std::string_view label) = 0;
+  virtual std::optional<bool> is_window_visible(std::string_view label) = 0;
+  virtual void set_window_rect(std::string_view label, const WindowRect& rect) = 0;
+  virtual void set_click_through(std::string_view label, bool click_through) = 0;
+};
+
+}  // namespace zivo

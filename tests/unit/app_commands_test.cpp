@@ -1,0 +1,170 @@
+// The command surface as the pages see it, through the application object.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "../support/recording_shell.h"
+#include "app/app.h"
+#include "app/commands/pending_commands.h"
+#include "core/commands/command_table.h"
+
+namespace zivo {
+namespace {
+
+class RecordingLauncher : public Launcher {
+ public:
+  Status shell_open(const std::string& target) override {
+    opened.push_back(target);
+    return ok_status();
+  }
+  std::vector<std::string> opened;
+};
+
+std::filesystem::path fresh_folder() {
+  std::random_device random;
+  auto folder = std::filesystem::temp_directory_path() / ("zivo-app-test-" + std::to_string(random()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+class AppCommands : public ::testing::Test {
+ protected:
+  AppCommands() : folder_(fresh_folder()), app_(shell_, launcher_, app_paths(folder_), default_state()) {}
+  ~AppCommands() override { std::filesystem::remove_all(folder_); }
+
+  // Calls like a page does and waits for the answer, running the loop's tasks meanwhile.
+  Result<Json> call(std::string_view cmd, const Json& args = Json()) {
+    auto promise = std::make_shared<std::promise<Result<Json>>>();
+    auto answer = promise->get_future();
+    app_.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+    while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell_.run_posted();
+    return answer.get();
+  }
+
+  std::filesystem::path folder_;
+  testing::RecordingShell shell_;
+  RecordingLauncher launcher_;
+  App app_;
+};
+
+TEST_F(AppCommands, EveryCommandIsEitherHandledOrPendingButNotBoth) {
+  std::set<std::string_view> pending(std::begin(kPendingCommands), std::end(kPendingCommands));
+  for (std::string_view name : pending) EXPECT_NE(find_command(name), nullptr) << name;
+  for (const auto& command : all_commands()) {
+    EXPECT_NE(app_.commands().has_handler(command.name), pending.contains(command.name)) << command.name;
+  }
+}
+
+TEST_F(AppCommands, PendingAndUnknownCommandsAnswerWithATextNamingThem) {
+  auto pending = call("trim_ram");
+  ASSERT_FALSE(pending);
+  EXPECT_EQ(pending.error(), "trim_ram is not available yet");
+  auto unknown = call("format_disk");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "unknown command `format_disk`");
+}
+
+TEST_F(AppCommands, VersionIsTheShellVersion) {
+  auto version = call("get_app_version");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version.value(), "1.0.28");
+}
+
+TEST_F(AppCommands, SaveWithoutItsArgumentIsRefusedAndChangesNothing) {
+  auto refused = call("save_persisted_state", Json{{"nxt", Json::object()}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "save_persisted_state: missing required argument `next`");
+  EXPECT_FALSE(std::filesystem::exists(app_paths(folder_).state_file));
+  EXPECT_TRUE(shell_.deliveries().empty());
+  EXPECT_EQ(app_.store().snapshot(), default_state());
+}
+
+TEST_F(AppCommands, SaveReplacesMemoryAnnouncesToEveryWindowAndWritesTheFile) {
+  ZivoPersistedState next = default_state();
+  next.theme.accent_color = "#FF0000";
+  next.has_accepted_eula = true;
+  Json sent = state_to_json(next);
+  sent["not_in_schema"] = true;
+
+  auto saved = call("save_persisted_state", Json{{"next", sent}, {"extra", 1}});
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(saved.value().is_null());
+  EXPECT_EQ(app_.store().snapshot(), next);
+  EXPECT_EQ(app_.state().accent_color.get(), "#FF0000");
+  EXPECT_EQ(read_file(app_paths(folder_).state_file), write_state_text(next));
+
+  const auto deliveries = shell_.deliveries();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].label, "*");
+  const Json message = Json::parse(deliveries[0].message);
+  EXPECT_EQ(message["event"], "zivo://state-sync");
+  EXPECT_EQ(message["payload"], state_to_json(next));
+}
+
+TEST_F(AppCommands, AnInvalidDocumentFailsWithTheReadersTextAndChangesNothing) {
+  Json sent = state_to_json(default_state());
+  sent["water_goal_ml"] = -1;
+  auto refused = call("save_persisted_state", Json{{"next", sent}});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("water_goal_ml"), std::string::npos) << refused.error();
+  EXPECT_FALSE(std::filesystem::exists(app_paths(folder_).state_file));
+  EXPECT_TRUE(shell_.deliveries().empty());
+}
+
+TEST_F(AppCommands, ReadingTheStateLeavesADiagnosticLine) {
+  auto state = call("get_persisted_state");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state.value(), state_to_json(default_state()));
+  EXPECT_NE(read_file(app_paths(folder_).diag_log).find("] get_persisted_state eye=visor bg=blend\n"),
+            std::string::npos);
+}
+
+TEST_F(AppCommands, ExternalUrlsAreCheckedThenOpenedNormalised) {
+  auto opened = call("open_external_url", Json{{"url", "  HTTPS://Example.com  "}});
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_EQ(launcher_.opened.size(), 1u);
+  EXPECT_EQ(launcher_.opened[0], "https://example.com/");
+
+  auto refused = call("open_external_url", Json{{"url", "mailto:ann@example.com"}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Only http/https URLs are supported");
+  EXPECT_EQ(launcher_.opened.size(), 1u);
+}
+
+TEST_F(AppCommands, QuitRestoresThenEndsTheLoopWithCodeZero) {
+  auto quit = call("quit_zivo");
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(shell_.exit_code(), 0);
+}
+
+TEST_F(AppCommands, PageEmitsFanOutToEveryWindow) {
+  app_.on_emit("main", "zivo://lyrics-sync", Json{{"line", 3}});
+  const auto deliveries = shell_.deliveries();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].label, "*");
+  EXPECT_EQ(Json::parse(deliveries[0].message), (Json{{"event", "zivo://lyrics-sync"}, {"payload", {{"line", 3}}}}));
+}
+
+TEST_F(AppCommands, SetUpBuildsTheClickThroughNotchWindow) {
+  app_.on_setup();
+  ASSERT_TRUE(shell_.windows_.contains("main"));
+  EXPECT_EQ(shell_.windows_["main"].width, 780);
+  EXPECT_EQ(shell_.windows_["main"].height, 300);
+  EXPECT_TRUE(shell_.click_through_["main"]);
+}
+
+}  // namespace
+}  // namespace zivo
