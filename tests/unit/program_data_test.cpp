@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/events/event_names.h"
+#include "core/mediaproto/media_protocol.h"
 #include "core/shell/shell_config.h"
 
 namespace zivo {

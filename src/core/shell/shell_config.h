@@ -23,7 +23,6 @@ inline constexpr std::string_view kBrowserArguments =
     "--disable-domain-reliability --disable-sync --metrics-recording-only --no-first-run "
     "--disable-extensions --disable-plugins --js-flags=--max-old-space-size=28";
 
-inline constexpr std::string_view kMediaScheme = "zivo-media";
 
 // Origins a page may use besides its own, as each host names them.
 struct PageOrigins {

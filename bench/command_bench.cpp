@@ -1,0 +1,44 @@
+// One command through the application's router, in process: argument check, loop hop, handler, reply.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "../tests/support/recording_shell.h"
+#include "app/app.h"
+
+namespace {
+
+class NoLauncher : public zivo::Launcher {
+ public:
+  zivo::Status shell_open(const std::string&) override { return zivo::ok_status(); }
+};
+
+void CommandDispatchLoopCommand(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
+  zivo::testing::RecordingShell shell;
+  NoLauncher launcher;
+  zivo::App app(shell, launcher, zivo::app_paths(folder), zivo::default_state());
+  for (auto _ : state) {
+    bool answered = false;
+    app.on_call("main", "get_app_version", zivo::Json(), [&](zivo::Result<zivo::Json> result) {
+      answered = result.ok();
+    });
+    shell.run_posted();
+    if (!answered) state.SkipWithError("no answer");
+  }
+}
+BENCHMARK(CommandDispatchLoopCommand);
+
+void CommandRejectMissingArgument(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
+  zivo::testing::RecordingShell shell;
+  NoLauncher launcher;
+  zivo::App app(shell, launcher, zivo::app_paths(folder), zivo::default_state());
+  for (auto _ : state) {
+    app.on_call("main", "save_persisted_state", zivo::Json::object(),
+                [](zivo::Result<zivo::Json> result) { benchmark::DoNotOptimize(result); });
+  }
+}
+BENCHMARK(CommandRejectMissingArgument);
+
+}  // namespace

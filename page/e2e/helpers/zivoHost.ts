@@ -1,0 +1,133 @@
+// Starts the native program as a browser host for end-to-end tests: a real process with a
+// private data folder, stopped by its PID.
+
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const kReadyPrefix = "Zivo browser host: ";
+const pageDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+
+export interface ZivoHostOptions {
+  /** Extra command-line arguments, e.g. "--test-hooks". */
+  args?: string[];
+  /** Extra environment, e.g. service address overrides pointing at local fakes. */
+  env?: Record<string, string>;
+  /** Reuse a LOCALAPPDATA folder (to restart on the same data); a fresh one otherwise. */
+  dataDir?: string;
+  /** Files to place in the program data folder before start, e.g. { "state.json": "{}" }. */
+  files?: Record<string, string>;
+  /** How long to wait for the ready line. */
+  timeoutMs?: number;
+}
+
+export interface ZivoHost {
+  /** http://127.0.0.1:PORT/<token>/index.html */
+  url: string;
+  /** The url without "index.html": prefix for other pages and bridge paths. */
+  base: string;
+  /** The LOCALAPPDATA folder given to the process. */
+  dataDir: string;
+  /** dataDir/Zivo, where state.json and diag.log live. */
+  programDataDir: string;
+  process: ChildProcess;
+  /** Everything the process has written to stderr so far. */
+  stderr(): string;
+  /** Kills the process by PID and waits for it; removes a data folder this helper made. */
+  stop(opts?: { keepData?: boolean }): Promise<void>;
+}
+
+export function zivoExe(): string {
+  const fromEnv = process.env.ZIVO_EXE;
+  return fromEnv ? path.resolve(fromEnv) : path.resolve(pageDir, "../build/linux/zivo");
+}
+
+export async function startZivoHost(options: ZivoHostOptions = {}): Promise<ZivoHost> {
+  const ownsDataDir = !options.dataDir;
+  const dataDir = options.dataDir ?? mkdtempSync(path.join(tmpdir(), "zivo-e2e-"));
+  const programDataDir = path.join(dataDir, "Zivo");
+  if (options.files) {
+    mkdirSync(programDataDir, { recursive: true });
+    for (const [name, content] of Object.entries(options.files)) {
+      writeFileSync(path.join(programDataDir, name), content);
+    }
+  }
+
+  const child = spawn(zivoExe(), ["--host=browser", "--port", "0", ...(options.args ?? [])], {
+    env: { ...process.env, ...options.env, LOCALAPPDATA: dataDir },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+
+  // Both pipes are read for the whole run: a full pipe would stall the host.
+  let stderr = "";
+  child.stderr!.setEncoding("utf8");
+  child.stderr!.on("data", (chunk: string) => (stderr += chunk));
+  const lines = createInterface({ input: child.stdout! });
+
+  const exited = new Promise<void>((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) resolve();
+    else child.once("exit", () => resolve());
+  });
+  // A test runner that dies must not leave the host behind.
+  const killOnExit = () => {
+    if (child.pid !== undefined && child.exitCode === null) process.kill(child.pid, "SIGKILL");
+  };
+  process.once("exit", killOnExit);
+
+  const stop = async (opts: { keepData?: boolean } = {}) => {
+    process.removeListener("exit", killOnExit);
+    if (child.pid !== undefined && child.exitCode === null && child.signalCode === null) {
+      try {
+        process.kill(child.pid, "SIGTERM");
+      } catch {
+        // Already gone between the check and the signal.
+      }
+      const timer = setTimeout(() => killOnExit(), 3000);
+      await exited;
+      clearTimeout(timer);
+    }
+    lines.close();
+    if (ownsDataDir && !opts.keepData) rmSync(dataDir, { recursive: true, force: true });
+  };
+
+  const timeoutMs = options.timeoutMs ?? 15000;
+  let url: string;
+  try {
+    url = await new Promise<string>((resolve, reject) => {
+      const timer = setTimeout(
+        () => reject(new Error(`Zivo host printed no ready line within ${timeoutMs} ms`)),
+        timeoutMs,
+      );
+      lines.on("line", (line) => {
+        if (!line.startsWith(kReadyPrefix)) return;
+        clearTimeout(timer);
+        resolve(line.slice(kReadyPrefix.length).trim());
+      });
+      child.once("error", (err) => {
+        clearTimeout(timer);
+        reject(err);
+      });
+      child.once("exit", (code, signal) => {
+        clearTimeout(timer);
+        reject(new Error(`Zivo host exited (${signal ?? code}) before it was ready`));
+      });
+    });
+  } catch (err) {
+    await stop();
+    const detail = stderr.trim() ? `\n${stderr.trim().slice(-2000)}` : "";
+    throw new Error(`${(err as Error).message}${detail}`);
+  }
+
+  return {
+    url,
+    base: url.replace(/index\.html$/, ""),
+    dataDir,
+    programDataDir,
+    process: child,
+    stderr: () => stderr,
+    stop,
+  };
+}

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Prints Zivo's measured figures; nothing here is asserted.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+echo "== native benchmarks"
+build/linux/bench/zivo_bench --benchmark_min_time=0.2

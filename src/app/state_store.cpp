@@ -1,0 +1,161 @@
+#include "app/state_store.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ports/files.h"
+
+namespace zivo {
+namespace {
+
+constexpr std::string_view kReadFailed = "Failed to read ";
+constexpr std::string_view kWriteFailed = "Failed to write ";
+constexpr std::string_view kWriterNotStarted = ": the background writer could not be started";
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+struct StateStore::Shared {
+  std::filesystem::path file;
+  BackgroundRunner run_in_background;
+  FileWriter write_file;
+
+  mutable std::mutex mutex;
+  ZivoPersistedState document;
+  std::uint64_t version = 0;  // counts changes to `document`
+  bool writing = false;       // a writer loop is running
+  std::vector<std::pair<std::uint64_t, WriteDone>> waiters;  // the version each one needs on disk
+};
+
+namespace {
+
+void finish(std::vector<StateStore::WriteDone>& done, const Status& status) {
+  for (auto& callback : done) {
+    // A waiter's own failure must not stop the writer and leave later saves waiting forever.
+    try {
+      callback(status);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace
+
+StateStore::StateStore(std::filesystem::path file, ZivoPersistedState initial, BackgroundRunner run_in_background)
+    : StateStore(std::move(file), std::move(initial), std::move(run_in_background), write_file_replacing) {}
+
+StateStore::StateStore(std::filesystem::path file, ZivoPersistedState initial, BackgroundRunner run_in_background,
+                       FileWriter write_file)
+    : shared_(std::make_shared<Shared>()) {
+  shared_->file = std::move(file);
+  shared_->run_in_background = std::move(run_in_background);
+  shared_->write_file = std::move(write_file);
+  shared_->document = std::move(initial);
+}
+
+ZivoPersistedState StateStore::snapshot() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->document;
+}
+
+void StateStore::replace(ZivoPersistedState next) {
+  // The old document is destroyed after the lock is released.
+  ZivoPersistedState old;
+  {
+    const std::lock_guard lock(shared_->mutex);
+    old = std::exchange(shared_->document, std::move(next));
+    ++shared_->version;
+  }
+}
+
+ZivoPersistedState StateStore::edit(const std::function<void(ZivoPersistedState&)>& change) {
+  const std::lock_guard lock(shared_->mutex);
+  change(shared_->document);
+  ++shared_->version;
+  return shared_->document;
+}
+
+const std::filesystem::path& StateStore::file() const { return shared_->file; }
+
+void StateStore::write_async(WriteDone done) {
+  const std::shared_ptr<Shared> shared = shared_;
+  {
+    const std::lock_guard lock(shared->mutex);
+    shared->waiters.emplace_back(shared->version, std::move(done));
+    if (shared->writing) return;  // the running writer loops until it has covered this request
+    shared->writing = true;
+  }
+
+  const auto writer = [shared] {
+    while (true) {
+      ZivoPersistedState copy;
+      std::uint64_t covered = 0;
+      {
+        const std::lock_guard lock(shared->mutex);
+        copy = shared->document;
+        covered = shared->version;
+      }
+      const Status status = shared->write_file(shared->file, write_state_text(copy));
+
+      std::vector<WriteDone> done;
+      bool more = false;
+      {
+        const std::lock_guard lock(shared->mutex);
+        auto& waiters = shared->waiters;
+        for (auto it = waiters.begin(); it != waiters.end();) {
+          if (it->first <= covered) {
+            done.push_back(std::move(it->second));
+            it = waiters.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        more = !waiters.empty();
+        shared->writing = more;
+      }
+      finish(done, status);
+      if (!more) return;
+    }
+  };
+
+  try {
+    shared->run_in_background(writer);
+  } catch (...) {
+    std::vector<WriteDone> done;
+    {
+      const std::lock_guard lock(shared->mutex);
+      for (auto& waiter : shared->waiters) done.push_back(std::move(waiter.second));
+      shared->waiters.clear();
+      shared->writing = false;
+    }
+    finish(done, fail(std::string(kWriteFailed) + utf8_path(shared->file) + std::string(kWriterNotStarted)));
+  }
+}
+
+Result<ZivoPersistedState> read_state_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail(std::string(kReadFailed) + utf8_path(file));
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return fail(std::string(kReadFailed) + utf8_path(file));
+  auto state = read_state_text(text);
+  if (!state) return fail(utf8_path(file) + ": " + state.error());
+  apply_load_fallbacks(state.value());
+  return state;
+}
+
+ZivoPersistedState load_state_file(const std::filesystem::path& file) {
+  auto state = read_state_file(file);
+  if (!state) return default_state();
+  return std::move(state).value();
+}
+
+}  // namespace zivo

@@ -1,0 +1,52 @@
+#pragma once
+// The in-memory state document, owned by the native half, and the writer that keeps state.json in
+// step with it. The lock is held only to copy or change the document, never across file I/O.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "core/common/result.h"
+#include "core/state/state.h"
+
+namespace zivo {
+
+class StateStore {
+ public:
+  // Runs a job on some background thread (the app hands over its worker pool).
+  using BackgroundRunner = std::function<void(std::function<void()>)>;
+  // Replaces the file with the given bytes; the default is write_file_replacing.
+  using FileWriter = std::function<Status(const std::filesystem::path&, std::string_view)>;
+  using WriteDone = std::function<void(Status)>;
+
+  StateStore(std::filesystem::path file, ZivoPersistedState initial, BackgroundRunner run_in_background);
+  StateStore(std::filesystem::path file, ZivoPersistedState initial, BackgroundRunner run_in_background,
+             FileWriter write_file);
+
+  ZivoPersistedState snapshot() const;
+  void replace(ZivoPersistedState next);
+  // `change` runs under the lock: it must only touch the document. Returns the changed document.
+  ZivoPersistedState edit(const std::function<void(ZivoPersistedState&)>& change);
+
+  // Writes the document memory holds now (or a newer one) to the file, on a background thread.
+  // Writes never overlap: requests that arrive during a write are served together by one more write
+  // of the then-current document, so the file always ends with the last document memory held.
+  // `done` gets the status of the write that covered this request, on the writer's thread.
+  void write_async(WriteDone done);
+
+  const std::filesystem::path& file() const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;  // shared with a running writer, which may outlive the store
+};
+
+// Reads state.json: the failure says why it could not be used (missing, unreadable, invalid). A
+// document read successfully has its load fallbacks applied.
+Result<ZivoPersistedState> read_state_file(const std::filesystem::path& file);
+
+// The start-up load: the file's document, or the default document when the file is missing,
+// unreadable or invalid. The file itself is left as it is.
+ZivoPersistedState load_state_file(const std::filesystem::path& file);
+
+}  // namespace zivo

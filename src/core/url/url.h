@@ -1,0 +1,35 @@
+#pragma once
+// Absolute URLs parsed and normalised the way browsers do it (the WHATWG URL Standard's basic URL
+// parser, without a base URL), so that what Zivo checks is what the browser will open.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zivo {
+
+struct Url {
+  std::string scheme;    // lower case, without the ':'
+  std::string username;  // percent-encoded
+  std::string password;  // percent-encoded
+  // Serialised host: a lower-case domain, dotted IPv4, "[v6]" in compressed form, an opaque host of
+  // a non-special scheme, or empty ("file:///x").
+  std::string host;
+  // False when the URL has no authority at all ("mailto:a@b.c", "foo:/x"); an empty host is still a
+  // host. Needed to tell "foo:///x" from "foo:/x".
+  bool has_host = false;
+  std::optional<std::uint16_t> port;  // absent when missing or equal to the scheme's default
+  // Serialised path: "/a/b" (never empty for http, https, ws, wss, ftp and file), or the opaque path
+  // of a URL such as "mailto:a@b.c" ("a@b.c").
+  std::string path;
+  std::optional<std::string> query;     // without the '?'
+  std::optional<std::string> fragment;  // without the '#'
+
+  std::string href() const;
+};
+
+// Parses an absolute URL; nullopt when the input is not one (relative references, bad hosts or
+// ports, ...). Hosts with non-ASCII characters are refused: see the comment in url.cpp.
+std::optional<Url> parse_url(std::string_view input);
+
+}  // namespace zivo

@@ -1,0 +1,480 @@
+#include "host/browser/browser_host.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <random>
+#include <variant>
+#include <vector>
+
+#include "core/bridge/bridge_protocol.h"
+#include "core/common/strict_json.h"
+#include "host/browser/page_files.h"
+
+namespace zivo {
+namespace {
+
+constexpr std::size_t kMaxQueuedMessages = 2048;
+// A comment line this often finds tabs that went away without closing their connection.
+constexpr std::chrono::seconds kKeepAliveInterval{15};
+constexpr std::string_view kDefaultLabel = "main";
+
+constexpr std::string_view kNotACall = "bridge/call needs a call message";
+constexpr std::string_view kNotAnEmit = "bridge/emit needs an emit message";
+constexpr std::string_view kBadLabel = "a window label is 1 to 64 of a-z, 0-9, '-' and '_'";
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string make_token() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(random()));
+    token += hex;
+  }
+  return token;
+}
+
+// Takes as long for a near miss as for a far one, so the token cannot be guessed byte by byte.
+bool same_secret(std::string_view given, std::string_view secret) {
+  std::size_t difference = given.size() ^ secret.size();
+  for (std::size_t i = 0; i < secret.size(); ++i) {
+    const unsigned char other = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+    difference |= static_cast<unsigned char>(secret[i]) ^ other;
+  }
+  return difference == 0;
+}
+
+bool is_valid_label(std::string_view label) {
+  if (label.empty() || label.size() > 64) return false;
+  for (const char c : label) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  }
+  return true;
+}
+
+// The "label" of a bridge body that has already parsed; "main" when absent.
+Result<std::string> body_label(std::string_view body) {
+  auto message = parse_json_strict(body);
+  if (!message) return fail(message.error());
+  const auto found = message.value().find("label");
+  if (found == message.value().end()) return std::string(kDefaultLabel);
+  if (!found->is_string() || !is_valid_label(found->get_ref<const std::string&>())) return fail(std::string(kBadLabel));
+  return found->get<std::string>();
+}
+
+HttpResponse empty(int status) { return HttpResponse{status, {}, {}, {}}; }
+
+HttpResponse text_response(int status, std::string_view text) {
+  return HttpResponse{status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::string(text), {}};
+}
+
+HttpResponse method_not_allowed(std::string_view allowed) {
+  return HttpResponse{405, {{"Allow", std::string(allowed)}}, {}, {}};
+}
+
+// One SSE event; a line break inside the message starts another data line, which the browser
+// joins back with "\n".
+void append_event(std::string& out, std::string_view message) {
+  for (;;) {
+    const auto end = message.find_first_of("\r\n");
+    out += "data: ";
+    out += message.substr(0, end);
+    out += '\n';
+    if (end == std::string_view::npos) break;
+    const bool crlf = message[end] == '\r' && end + 1 < message.size() && message[end + 1] == '\n';
+    message.remove_prefix(end + (crlf ? 2 : 1));
+  }
+  out += '\n';
+}
+
+struct PendingReply {
+  std::mutex mutex;
+  std::condition_variable_any replied;
+  std::optional<Result<Json>> result;
+};
+
+}  // namespace
+
+// The messages waiting for one tab's event stream.
+struct BrowserHost::EventStream {
+  std::mutex mutex;
+  std::condition_variable_any ready;
+  std::deque<std::string> queue;
+  bool closed = false;
+
+  void push(const std::string& message) {
+    {
+      std::lock_guard lock(mutex);
+      if (closed) return;
+      // A tab that stops reading must not grow the queue without end; the oldest news goes first.
+      if (queue.size() >= kMaxQueuedMessages) queue.pop_front();
+      queue.push_back(message);
+    }
+    ready.notify_one();
+  }
+
+  void close() {
+    {
+      std::lock_guard lock(mutex);
+      closed = true;
+      queue.clear();
+    }
+    ready.notify_all();
+  }
+
+  // Writes queued messages until the stream is closed, the server stops or the tab has gone.
+  void write_to(HttpStream& out) {
+    std::deque<std::string> batch;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        ready.wait_for(lock, out.stop_token(), kKeepAliveInterval, [&] { return closed || !queue.empty(); });
+        if (closed || out.stop_token().stop_requested()) return;
+        batch.swap(queue);
+      }
+      std::string text;
+      if (batch.empty()) text = ": keep-alive\n\n";
+      for (const auto& message : batch) append_event(text, message);
+      batch.clear();
+      if (!out.write(text)) return;
+    }
+  }
+};
+
+BrowserHost::BrowserHost(BrowserHostOptions options)
+    : options_(std::move(options)),
+      server_([this](const HttpRequest& request, std::stop_token stop) { return handle(request, stop); }) {}
+
+BrowserHost::~BrowserHost() {
+  // Connection threads use the members below; none may outlive them.
+  server_.stop();
+}
+
+Status BrowserHost::start() {
+  if (started_) return ok_status();
+  std::error_code error;
+  page_root_ = std::filesystem::canonical(options_.page_dir, error);
+  if (error || !std::filesystem::is_directory(page_root_, error)) {
+    return fail("page folder not found: " + path_text(options_.page_dir));
+  }
+  if (auto listening = server_.listen(options_.port); !listening) return listening;
+  token_ = make_token();
+  started_ = true;
+  return ok_status();
+}
+
+std::string BrowserHost::page_url() const {
+  if (!started_) return {};
+  return "http://127.0.0.1:" + std::to_string(port()) + "/" + token_ + "/index.html";
+}
+
+std::uint16_t BrowserHost::port() const { return server_.port(); }
+
+int BrowserHost::run(PageBridge& bridge) {
+  if (!started_) {
+    if (auto started = start(); !started) return 1;
+  }
+  bridge_ = &bridge;
+  bridge.on_setup();
+  server_.start();
+
+  int exit_code = 0;
+  std::unique_lock lock(loop_mutex_);
+  for (;;) {
+    loop_wake_.wait(lock, [&] { return exit_code_.has_value() || !tasks_.empty(); });
+    if (exit_code_) {
+      exit_code = *exit_code_;
+      break;
+    }
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+  }
+  // Tasks left behind are dropped here, on the loop thread that would have run them.
+  auto dropped = std::move(tasks_);
+  lock.unlock();
+  dropped.clear();
+
+  bridge.on_exit();
+  server_.stop();
+  bridge_ = nullptr;
+  return exit_code;
+}
+
+void BrowserHost::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(loop_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  loop_wake_.notify_one();
+}
+
+void BrowserHost::quit(int exit_code) {
+  {
+    std::lock_guard lock(loop_mutex_);
+    if (!exit_code_) exit_code_ = exit_code;
+  }
+  loop_wake_.notify_one();
+}
+
+void BrowserHost::deliver_to_all(const std::string& message) {
+  std::vector<std::shared_ptr<EventStream>> targets;
+  {
+    std::lock_guard lock(table_mutex_);
+    for (const auto& [label, stream] : streams_) {
+      if (windows_.contains(label)) targets.push_back(stream);
+    }
+  }
+  for (const auto& stream : targets) stream->push(message);
+}
+
+void BrowserHost::deliver_to(std::string_view label, const std::string& message) {
+  std::shared_ptr<EventStream> target;
+  {
+    std::lock_guard lock(table_mutex_);
+    const auto stream = streams_.find(label);
+    if (stream == streams_.end() || !windows_.contains(label)) return;
+    target = stream->second;
+  }
+  target->push(message);
+}
+
+Status BrowserHost::create_window(const WindowSpec& spec) {
+  if (spec.label.empty()) return fail("a window needs a label");
+  std::lock_guard lock(table_mutex_);
+  if (windows_.contains(spec.label)) return fail("window already exists: " + spec.label);
+  windows_.emplace(spec.label, WindowRecord{spec, WindowRect{0, 0, spec.width, spec.height}, spec.visible, false});
+  return ok_status();
+}
+
+bool BrowserHost::has_window(std::string_view label) {
+  std::lock_guard lock(table_mutex_);
+  return windows_.contains(label);
+}
+
+template <class Change>
+void BrowserHost::change_window(std::string_view label, Change change) {
+  std::lock_guard lock(table_mutex_);
+  if (auto window = windows_.find(label); window != windows_.end()) change(window->second);
+}
+
+void BrowserHost::show_window(std::string_view label) {
+  change_window(label, [](WindowRecord& window) { window.visible = true; });
+}
+
+void BrowserHost::hide_window(std::string_view label) {
+  change_window(label, [](WindowRecord& window) { window.visible = false; });
+}
+
+void BrowserHost::close_window(std::string_view label) {
+  std::shared_ptr<EventStream> stream;
+  {
+    std::lock_guard lock(table_mutex_);
+    const auto window = windows_.find(label);
+    if (window == windows_.end()) return;
+    windows_.erase(window);
+    if (auto found = streams_.find(label); found != streams_.end()) {
+      stream = std::move(found->second);
+      streams_.erase(found);
+    }
+  }
+  if (stream) stream->close();
+}
+
+std::optional<bool> BrowserHost::is_window_visible(std::string_view label) {
+  std::lock_guard lock(table_mutex_);
+  const auto window = windows_.find(label);
+  if (window == windows_.end()) return std::nullopt;
+  return window->second.visible;
+}
+
+void BrowserHost::set_window_rect(std::string_view label, const WindowRect& rect) {
+  change_window(label, [&](WindowRecord& window) { window.rect = rect; });
+}
+
+void BrowserHost::set_click_through(std::string_view label, bool click_through) {
+  change_window(label, [&](WindowRecord& window) { window.click_through = click_through; });
+}
+
+// --- requests ---
+
+bool BrowserHost::is_allowed(const HttpRequest& request) const {
+  const std::string port_text = std::to_string(port());
+  // Only the loopback names: a foreign name that resolves to 127.0.0.1 (DNS rebinding) is refused.
+  const auto host = request.header("Host");
+  if (!host || (*host != "127.0.0.1:" + port_text && *host != "localhost:" + port_text)) return false;
+  if (request.method == "POST") {
+    const auto origin = request.header("Origin");
+    if (origin && *origin != "http://127.0.0.1:" + port_text && *origin != "http://localhost:" + port_text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+HttpResponse BrowserHost::handle(const HttpRequest& request, std::stop_token stop) {
+  if (!is_allowed(request)) return empty(403);
+  std::string_view path = request.path;
+  if (!path.starts_with('/')) return empty(403);
+  path.remove_prefix(1);
+  const auto slash = path.find('/');
+  if (!same_secret(path.substr(0, slash), token_)) return empty(403);
+  if (slash == std::string_view::npos) {
+    // "/TOKEN" alone: the page's relative URLs need the trailing slash.
+    return HttpResponse{302, {{"Location", "/" + token_ + "/"}}, {}, {}};
+  }
+  return route(request, path.substr(slash + 1), stop);
+}
+
+HttpResponse BrowserHost::route(const HttpRequest& request, std::string_view route_path, std::stop_token stop) {
+  const bool is_get = request.method == "GET";
+  const bool is_post = request.method == "POST";
+  if (route_path == "bridge/call") return is_post ? serve_call(request, stop) : method_not_allowed("POST");
+  if (route_path == "bridge/emit") return is_post ? serve_emit(request) : method_not_allowed("POST");
+  if (!is_get) return method_not_allowed("GET");
+  if (route_path.empty() || route_path == "index.html") return serve_index();
+  if (route_path == "zivo-host.js") {
+    return HttpResponse{200,
+                        {{"Content-Type", "application/javascript; charset=utf-8"}, {"Cache-Control", "no-store"}},
+                        std::string(kHostScript),
+                        {}};
+  }
+  if (route_path == "bridge/events") return serve_events(request);
+  if (route_path == "debug/windows") return serve_debug_windows();
+  if (route_path.starts_with("media/")) return serve_media(request, route_path.substr(5));
+  return serve_file(route_path);
+}
+
+HttpResponse BrowserHost::serve_index() const {
+  auto html = read_whole_file(page_root_ / "index.html");
+  if (!html) return empty(404);
+  return HttpResponse{200,
+                      {{"Content-Type", "text/html; charset=utf-8"},
+                       {"Content-Security-Policy", browser_page_policy()},
+                       {"Cache-Control", "no-store"}},
+                      inject_host_script(html.value()),
+                      {}};
+}
+
+HttpResponse BrowserHost::serve_file(std::string_view route_path) const {
+  const auto segments = page_path_segments(route_path);
+  if (!segments) return empty(400);
+  const auto file = find_page_file(page_root_, *segments);
+  if (!file) return empty(404);
+  auto bytes = read_whole_file(*file);
+  if (!bytes) return empty(404);
+  return HttpResponse{200, {{"Content-Type", std::string(page_content_type(segments->back()))}}, std::move(bytes.value()), {}};
+}
+
+HttpResponse BrowserHost::serve_call(const HttpRequest& request, std::stop_token stop) {
+  auto message = parse_page_message(request.body);
+  if (!message) return text_response(400, message.error());
+  auto* call = std::get_if<CallMessage>(&message.value());
+  if (!call) return text_response(400, kNotACall);
+  auto label = body_label(request.body);
+  if (!label) return text_response(400, label.error());
+
+  auto pending = std::make_shared<PendingReply>();
+  bridge_->on_call(label.value(), call->cmd, call->args, [pending](Result<Json> result) {
+    {
+      std::lock_guard lock(pending->mutex);
+      if (pending->result) return;
+      pending->result.emplace(std::move(result));
+    }
+    pending->replied.notify_all();
+  });
+  std::unique_lock lock(pending->mutex);
+  // Stop means the host is shutting down: the reply would go nowhere.
+  if (!pending->replied.wait(lock, stop, [&] { return pending->result.has_value(); })) return empty(503);
+  return HttpResponse{200, {{"Content-Type", "application/json"}}, reply_text(call->id, *pending->result), {}};
+}
+
+HttpResponse BrowserHost::serve_emit(const HttpRequest& request) {
+  auto message = parse_page_message(request.body);
+  if (!message) return text_response(400, message.error());
+  const auto* emit = std::get_if<EmitMessage>(&message.value());
+  if (!emit) return text_response(400, kNotAnEmit);
+  auto label = body_label(request.body);
+  if (!label) return text_response(400, label.error());
+  bridge_->on_emit(label.value(), emit->event, emit->payload);
+  return empty(204);
+}
+
+void BrowserHost::detach_stream(const std::string& label, const std::shared_ptr<EventStream>& events) {
+  {
+    std::lock_guard lock(table_mutex_);
+    // A newer tab of the same label may already hold the slot.
+    if (auto found = streams_.find(label); found != streams_.end() && found->second == events) streams_.erase(found);
+  }
+  events->close();
+}
+
+HttpResponse BrowserHost::serve_events(const HttpRequest& request) {
+  auto given = query_value(request.query, "label");
+  if (!given) return text_response(400, kBadLabel);
+  const std::string label = given.value().value_or(std::string(kDefaultLabel));
+  if (!is_valid_label(label)) return text_response(400, kBadLabel);
+
+  auto events = std::make_shared<EventStream>();
+  std::shared_ptr<EventStream> replaced;
+  {
+    std::lock_guard lock(table_mutex_);
+    auto& slot = streams_[label];
+    replaced = std::exchange(slot, events);
+  }
+  if (replaced) replaced->close();
+
+  // Detaches when the response goes away, also when its head could not even be written.
+  struct Attachment {
+    BrowserHost* host;
+    std::string label;
+    std::shared_ptr<EventStream> events;
+    ~Attachment() { host->detach_stream(label, events); }
+  };
+  std::shared_ptr<Attachment> attachment(new Attachment{this, label, events});
+  return HttpResponse{200,
+                      {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-store"}},
+                      {},
+                      [attachment](HttpStream& out) { attachment->events->write_to(out); }};
+}
+
+HttpResponse BrowserHost::serve_media(const HttpRequest& request, std::string_view reference) {
+  const auto range = request.header("Range");
+  MediaResponse media = bridge_->on_media_request(reference, range);
+  HttpResponse response{media.status, std::move(media.headers), std::move(media.body), {}};
+  if (response.status >= 400) response.body.clear();
+  return response;
+}
+
+HttpResponse BrowserHost::serve_debug_windows() {
+  Json windows = Json::array();
+  {
+    std::lock_guard lock(table_mutex_);
+    for (const auto& [label, window] : windows_) {
+      windows.push_back({{"label", label},
+                         {"url", window.spec.url},
+                         {"title", window.spec.title},
+                         {"created", true},
+                         {"visible", window.visible},
+                         {"attached", streams_.contains(label)},
+                         {"x", window.rect.x},
+                         {"y", window.rect.y},
+                         {"width", window.rect.width},
+                         {"height", window.rect.height},
+                         {"click_through", window.click_through}});
+    }
+  }
+  Json body = {{"windows", std::move(windows)}, {"app", bridge_->debug_snapshot()}};
+  return HttpResponse{200,
+                      {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
+                      body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                      {}};
+}
+
+}  // namespace zivo

@@ -1,0 +1,101 @@
+#pragma once
+// The browser host: any browser is the web view. Each window label is one tab of the page served
+// on 127.0.0.1 ("index.html" is "main", "index.html?window=taskbar" is "taskbar"); calls arrive as
+// HTTP POSTs and events leave as Server-Sent Events. Every URL starts with a per-run secret token.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/browser/http.h"
+#include "ports/page_bridge.h"
+#include "ports/shell.h"
+
+namespace zivo {
+
+struct BrowserHostOptions {
+  std::filesystem::path page_dir;  // the built page bundle, holding index.html
+  std::uint16_t port = 0;          // 0 = any free port
+  bool test_hooks = false;
+};
+
+class BrowserHost : public Shell {
+ public:
+  explicit BrowserHost(BrowserHostOptions options);
+  ~BrowserHost() override;
+
+  // Binds 127.0.0.1:port and makes this run's token. Requests wait until run().
+  Status start();
+  // "http://127.0.0.1:PORT/TOKEN/index.html"; empty before start().
+  std::string page_url() const;
+  std::uint16_t port() const;
+  bool test_hooks() const { return options_.test_hooks; }
+
+  // Calls bridge.on_setup() on this thread, serves requests and runs posted tasks until quit(),
+  // then calls bridge.on_exit(), stops serving and returns the exit code. Once per host.
+  int run(PageBridge& bridge);
+
+  // --- Shell ---
+  void post(std::function<void()> task) override;
+  void quit(int exit_code) override;
+  void deliver_to_all(const std::string& message) override;
+  void deliver_to(std::string_view label, const std::string& message) override;
+  Status create_window(const WindowSpec& spec) override;
+  bool has_window(std::string_view label) override;
+  void show_window(std::string_view label) override;
+  void hide_window(std::string_view label) override;
+  void close_window(std::string_view label) override;
+  std::optional<bool> is_window_visible(std::string_view label) override;
+  void set_window_rect(std::string_view label, const WindowRect& rect) override;
+  void set_click_through(std::string_view label, bool click_through) override;
+
+ private:
+  struct EventStream;
+  struct WindowRecord {
+    WindowSpec spec;
+    WindowRect rect;
+    bool visible = true;
+    bool click_through = false;
+  };
+
+  HttpResponse handle(const HttpRequest& request, std::stop_token stop);
+  HttpResponse route(const HttpRequest& request, std::string_view route_path, std::stop_token stop);
+  bool is_allowed(const HttpRequest& request) const;
+  HttpResponse serve_index() const;
+  HttpResponse serve_file(std::string_view route_path) const;
+  HttpResponse serve_call(const HttpRequest& request, std::stop_token stop);
+  HttpResponse serve_emit(const HttpRequest& request);
+  HttpResponse serve_events(const HttpRequest& request);
+  HttpResponse serve_media(const HttpRequest& request, std::string_view reference);
+  HttpResponse serve_debug_windows();
+  void detach_stream(const std::string& label, const std::shared_ptr<EventStream>& events);
+  template <class Change>
+  void change_window(std::string_view label, Change change);
+
+  BrowserHostOptions options_;
+  std::filesystem::path page_root_;  // canonical page_dir
+  std::string token_;
+  HttpServer server_;
+  bool started_ = false;
+  PageBridge* bridge_ = nullptr;  // set before serving starts, cleared after it stops
+
+  std::mutex loop_mutex_;
+  std::condition_variable loop_wake_;
+  std::deque<std::function<void()>> tasks_;
+  std::optional<int> exit_code_;
+
+  // Window records and each label's connected event stream; read by connection threads, so a
+  // short lock that is never held across socket I/O.
+  mutable std::mutex table_mutex_;
+  std::map<std::string, WindowRecord, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<EventStream>, std::less<>> streams_;
+};
+
+}  // namespace zivo

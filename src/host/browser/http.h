@@ -1,0 +1,100 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the browser host: one thread per connection,
+// keep-alive, bodies by Content-Length only, and streamed responses for Server-Sent Events.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/common/result.h"
+
+namespace zivo {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// The first header of that name, compared without ASCII case.
+std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name);
+
+struct HttpRequest {
+  std::string method;
+  std::string target;  // as sent
+  std::string path;    // the target up to '?'
+  std::string query;   // after '?'
+  int minor_version = 1;
+  HttpHeaders headers;
+  std::uint64_t content_length = 0;
+  std::string body;
+
+  std::optional<std::string_view> header(std::string_view name) const { return find_header(headers, name); }
+};
+
+// The writer of a streamed response body.
+class HttpStream {
+ public:
+  virtual ~HttpStream() = default;
+  // False once the peer has gone.
+  virtual bool write(std::string_view data) = 0;
+  // Stop is requested when the server stops; the stream should then return.
+  virtual std::stop_token stop_token() const = 0;
+};
+
+struct HttpResponse {
+  int status = 200;
+  HttpHeaders headers;
+  std::string body;
+  // When set, the head goes out without a length, this writes the body on the connection thread,
+  // and the connection closes when it returns.
+  std::function<void(HttpStream&)> stream;
+};
+
+struct HttpLimits {
+  std::size_t max_head_bytes = 64 * 1024;
+  std::size_t max_body_bytes = 16 * 1024 * 1024;
+  std::size_t max_connections = 64;
+  // An idle keep-alive connection, or a request that stalls, is closed after this.
+  std::chrono::milliseconds idle_timeout{30'000};
+};
+
+// Runs on the connection thread. Stop is requested on `stop` when the server stops, so a handler
+// waiting for something else can give up.
+using HttpHandler = std::function<HttpResponse(const HttpRequest&, std::stop_token stop)>;
+
+// Parses a request line and headers (the head without its closing blank line). The failure text
+// says what is wrong; such a request is answered 400.
+Result<HttpRequest> parse_request_head(std::string_view head);
+
+// "HTTP/1.1 200 OK\r\n" + the headers + "\r\n".
+std::string format_response_head(int status, const HttpHeaders& headers);
+
+struct HttpServerState;
+
+class HttpServer {
+ public:
+  explicit HttpServer(HttpHandler handler, HttpLimits limits = {});
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds 127.0.0.1:port (any free port for 0). Connections wait in the backlog until start().
+  Status listen(std::uint16_t port);
+  std::uint16_t port() const;
+  // Accepts connections on a thread of its own.
+  void start();
+  // Stops accepting, ends every connection and returns once no connection thread runs the
+  // handler any more. Idempotent.
+  void stop();
+
+ private:
+  std::shared_ptr<HttpServerState> state_;
+  std::thread accept_thread_;
+};
+
+}  // namespace zivo

@@ -1,0 +1,168 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <limits>
+
+#include "ports/socket.h"
+
+namespace zivo {
+namespace {
+
+bool winsock_ready() {
+  // Started once for the process and never cleaned up: sockets may live until exit.
+  static const bool ready = [] {
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return ready;
+}
+
+std::string error_text(int error) {
+  switch (error) {
+    case WSAEADDRINUSE:
+      return "address in use";
+    case WSAEACCES:
+      return "permission denied";
+    case WSAETIMEDOUT:
+      return "timed out";
+    case WSAECONNREFUSED:
+      return "connection refused";
+    case WSAECONNRESET:
+      return "connection reset";
+    default:
+      return "socket error " + std::to_string(error);
+  }
+}
+
+SOCKET as_socket(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
+
+sockaddr_in loopback_address(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// Small request and response pieces must not wait for the peer's delayed acknowledgement.
+void set_no_delay(SOCKET socket) {
+  BOOL on = TRUE;
+  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+constexpr std::size_t kMaxChunk = static_cast<std::size_t>(std::numeric_limits<int>::max());
+
+}  // namespace
+
+Result<std::size_t> TcpStream::read_some(char* buffer, std::size_t capacity) {
+  const SOCKET socket = as_socket(handle_.load());
+  if (socket == INVALID_SOCKET) return fail("socket closed");
+  const int got = ::recv(socket, buffer, static_cast<int>(std::min(capacity, kMaxChunk)), 0);
+  if (got == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
+  return static_cast<std::size_t>(got);
+}
+
+Status TcpStream::write_all(std::string_view data) {
+  const SOCKET socket = as_socket(handle_.load());
+  if (socket == INVALID_SOCKET) return fail("socket closed");
+  while (!data.empty()) {
+    const int sent = ::send(socket, data.data(), static_cast<int>(std::min(data.size(), kMaxChunk)), 0);
+    if (sent == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
+    data.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return ok_status();
+}
+
+Status TcpStream::set_read_timeout(std::chrono::milliseconds timeout) {
+  const SOCKET socket = as_socket(handle_.load());
+  if (socket == INVALID_SOCKET) return fail("socket closed");
+  const DWORD value = static_cast<DWORD>(timeout.count());
+  if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value), sizeof value) != 0) {
+    return fail(error_text(::WSAGetLastError()));
+  }
+  return ok_status();
+}
+
+void TcpStream::shutdown() {
+  const SOCKET socket = as_socket(handle_.load());
+  if (socket == INVALID_SOCKET) return;
+  ::shutdown(socket, SD_BOTH);
+  // shutdown() alone need not wake a recv() blocked on another thread; cancelling the socket's
+  // pending I/O does.
+  ::CancelIoEx(reinterpret_cast<HANDLE>(socket), nullptr);
+}
+
+void TcpStream::close() {
+  const SOCKET socket = as_socket(handle_.exchange(-1));
+  if (socket != INVALID_SOCKET) ::closesocket(socket);
+}
+
+Result<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {
+  if (!winsock_ready()) return fail("Winsock is not available");
+  const SOCKET socket = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (socket == INVALID_SOCKET) return fail(error_text(::WSAGetLastError()));
+  // Without this another program could bind the same port with SO_REUSEADDR and take requests.
+  BOOL on = TRUE;
+  ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+  sockaddr_in address = loopback_address(port);
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 64) != 0) {
+    const int error = ::WSAGetLastError();
+    ::closesocket(socket);
+    return fail(error_text(error));
+  }
+  int length = sizeof address;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = ::WSAGetLastError();
+    ::closesocket(socket);
+    return fail(error_text(error));
+  }
+  return TcpListener(static_cast<std::intptr_t>(socket), ntohs(address.sin_port));
+}
+
+Result<TcpStream> TcpListener::accept() {
+  for (;;) {
+    const SOCKET socket = as_socket(handle_.load());
+    if (socket == INVALID_SOCKET || interrupted_) return fail("listener closed");
+    const SOCKET client = ::accept(socket, nullptr, nullptr);
+    if (interrupted_) {
+      if (client != INVALID_SOCKET) ::closesocket(client);
+      return fail("listener closed");
+    }
+    if (client != INVALID_SOCKET) {
+      set_no_delay(client);
+      return TcpStream(static_cast<std::intptr_t>(client));
+    }
+    // A peer that gave up between the handshake and accept() is no reason to stop.
+    const int error = ::WSAGetLastError();
+    if (error == WSAECONNRESET || error == WSAEINTR) continue;
+    return fail(error_text(error));
+  }
+}
+
+void TcpListener::interrupt() {
+  interrupted_ = true;
+  // Winsock has no shutdown for a listening socket; closing it is what wakes accept().
+  close();
+}
+
+void TcpListener::close() {
+  const SOCKET socket = as_socket(handle_.exchange(-1));
+  if (socket != INVALID_SOCKET) ::closesocket(socket);
+}
+
+Result<TcpStream> connect_loopback(std::uint16_t port) {
+  if (!winsock_ready()) return fail("Winsock is not available");
+  const SOCKET socket = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (socket == INVALID_SOCKET) return fail(error_text(::WSAGetLastError()));
+  sockaddr_in address = loopback_address(port);
+  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int error = ::WSAGetLastError();
+    ::closesocket(socket);
+    return fail(error_text(error));
+  }
+  set_no_delay(socket);
+  return TcpStream(static_cast<std::intptr_t>(socket));
+}
+
+}  // namespace zivo
