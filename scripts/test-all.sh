@@ -31,16 +31,31 @@ ctest_counts() {  # parses "N% tests passed, F tests failed out of T"
   echo "$((total - bad)) $bad"
 }
 
-run_ctest() {  # run_ctest NAME PRESET BUILD_TARGET_MAKE_RULE
-  local name=$1 preset=$2 rule=$3 log="$log_dir/$1.log"
+gtest_counts() {  # sums GoogleTest's own summaries: "[  PASSED  ] N tests." and "[  FAILED  ] N tests,"
+  local p f
+  p=$(grep -E '\[  PASSED  \] [0-9]+ test' "$1" | sed -E 's/.*\[  PASSED  \] ([0-9]+) test.*/\1/' | awk '{s+=$1} END {print s+0}')
+  f=$(grep -E '\[  FAILED  \] [0-9]+ test' "$1" | sed -E 's/.*\[  FAILED  \] ([0-9]+) test.*/\1/' | awk '{s+=$1} END {print s+0}')
+  echo "${p:-0} ${f:-0}"
+}
+
+run_ctest() {  # run_ctest NAME PRESET BUILD_TARGET_MAKE_RULE [whole-programs]
+  local name=$1 preset=$2 rule=$3 whole=${4:-} log="$log_dir/$1.log"
   if ! make --no-print-directory "$rule" JOBS="$jobs" >"$log" 2>&1; then
     tail -40 "$log"
     step_failed "$name (build)" "$log"
     return
   fi
-  ctest --preset "$preset" -j "$jobs" --timeout 300 >>"$log" 2>&1
-  tail -n 25 "$log" | grep -E -A20 'tests passed|The following tests' || true
-  read -r p f < <(ctest_counts "$log")
+  if [ -n "$whole" ]; then
+    # One CTest test per program: count the cases GoogleTest reports, plus programs that died.
+    ctest --preset "$preset" -j "$jobs" --timeout 600 -V >>"$log" 2>&1
+    read -r p f < <(gtest_counts "$log")
+    read -r _ dead < <(ctest_counts "$log")
+    [ "$f" = 0 ] && [ "$dead" != 0 ] && f=$dead
+  else
+    ctest --preset "$preset" -j "$jobs" --timeout 300 >>"$log" 2>&1
+    read -r p f < <(ctest_counts "$log")
+  fi
+  [ "$f" = 0 ] || grep -E -A30 'The following tests FAILED|\[  FAILED  \]' "$log" | head -60
   count "$name" "$p" "$f"
 }
 
@@ -117,7 +132,7 @@ run_playwright e2e ZIVO_EXE="$repo/build/linux/zivo"
 
 # --- Windows: cross-compiled tests and zivo.exe under Wine ----------------------------------------
 case "$skip" in *" wine "*) ;; *)
-  run_ctest windows mingw native-mingw
+  run_ctest windows mingw native-mingw whole-programs
   if [ -f build/mingw/zivo.exe ]; then
     run_playwright e2e-wine ZIVO_EXE="$repo/build/mingw/zivo.exe" ZIVO_WRAPPER="$repo/scripts/wine-run.sh" \
       ZIVO_E2E_SUBSET=wine

@@ -102,9 +102,9 @@ class SystemLauncher : public testing::Test {
 };
 
 TEST_F(SystemLauncher, HandsTheTargetOverAsOneUntouchedArgument) {
-  const std::string target = "https://example.com/a b?q='x\"y';touch " + (dir_ / "semicolon").string() +
-                             " $(touch " + (dir_ / "dollar").string() + ") `touch " +
-                             (dir_ / "backtick").string() + "` & | < > * ~ \\n";
+  const std::string target =
+      "https://example.com/a b?q='x\"y';touch " + (dir_ / "semicolon").string() + " $(touch " +
+      (dir_ / "dollar").string() + ") `touch " + (dir_ / "backtick").string() + "` & | < > * ~ \\n";
   const Status status = launcher_->shell_open(target);
   ASSERT_TRUE(status.ok()) << status.error();
 
@@ -128,7 +128,7 @@ TEST_F(SystemLauncher, ReapsTheOpenerOnceItExits) {
 }
 
 TEST_F(SystemLauncher, RefusesAControlCharacterWithoutStartingTheOpener) {
-  const Status status = launcher_->shell_open("https://example.com/\x01" "x");
+  const Status status = launcher_->shell_open("https://example.com/\001x");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "Invalid launch target");
   EXPECT_FALSE(launcher_->shell_open("").ok());

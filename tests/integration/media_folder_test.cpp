@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +90,8 @@ TEST_F(MediaFolderTest, ServesAStagedFileByNameAndByItsStoredPath) {
   const std::string content = patterned(3000);
   write_file(media_ / "bg_1712.png", content);
 
-  for (const std::string& path : {std::string("/bg_1712.png"), address_of(media_ / "bg_1712.png")}) {
+  const std::string stored_address = address_of(media_ / "bg_1712.png");
+  for (const std::string& path : {std::string("/bg_1712.png"), stored_address}) {
     SCOPED_TRACE(path);
     const MediaResponse whole = get(path);
     EXPECT_EQ(whole.status, 200);
@@ -150,6 +152,8 @@ TEST_F(MediaFolderTest, NothingOutsideTheMediaFolderIsEverServed) {
       "/secret.png%00",
       "/%00",
       "/state.json",
+      "/C:secret.png",  // drive-relative on Windows
+      "/C%3Asecret.png",
       address_of(root_ / "outside" / "secret.png"),
       address_of(root_ / "Zivo" / "state.json"),
       address_of(root_ / "Zivo" / "media-evil" / "a.png"),

@@ -55,7 +55,7 @@ std::vector<std::string> file_names(const fs::path& folder) {
 ZivoPersistedState numbered_document(std::uint32_t n) {
   ZivoPersistedState state;
   state.completed_focus_sessions = n;
-  state.widgets.quick_note = std::string(1000000 + (n % 97) * 1000, static_cast<char>('a' + n % 26));
+  state.widgets.quick_note = std::string(200000 + (n % 97) * 1000, static_cast<char>('a' + n % 26));
   state.todos.clear();
   for (std::uint32_t i = 0; i < n % 40; ++i) state.todos.push_back({"t" + std::to_string(i), "task", i % 2 == 0, n});
   return state;

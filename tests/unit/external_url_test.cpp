@@ -54,15 +54,15 @@ TEST(ExternalUrlTarget, RefusesWhatItCannotOpenWithTheProductTexts) {
 
 TEST(ExternalUrlTarget, AllowsCharactersNextToTheControlRange) {
   // U+00A0 inside and U+007E are fine; only 0-31 and 127-159 are control characters.
-  const auto target = external_url_target("https://example.com/~a\xC2\xA0" "b");
+  const auto target = external_url_target("https://example.com/~a\u00A0b");
   ASSERT_TRUE(target.ok()) << target.error();
   EXPECT_EQ(target.value(), "https://example.com/~a%C2%A0b");
 }
 
 TEST(CheckLaunchTarget, RefusesEmptyTargetsAndControlCharacters) {
-  for (const std::string& target : {std::string(), std::string("C:\\a\rb"), std::string("x\x1B"),
-                                   std::string("a\xC2\x80"), std::string("\x7F"),
-                                   std::string("a\0b", 3)}) {
+  for (const std::string& target :
+       {std::string(), std::string("C:\\a\rb"), std::string("x\x1B"), std::string("a\xC2\x80"),
+        std::string("\x7F"), std::string("a\0b", 3)}) {
     const Status status = check_launch_target(target);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), "Invalid launch target");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -26,7 +27,8 @@ struct FakeFileSpec {
 
 class FakeFile : public MediaFile {
  public:
-  FakeFile(FakeFileSpec spec, std::size_t* largest_read) : spec_(spec), largest_read_(largest_read) {}
+  FakeFile(FakeFileSpec spec, std::size_t* largest_read)
+      : spec_(spec), largest_read_(largest_read) {}
 
   std::optional<std::uint64_t> size() override {
     if (spec_.size_fails) return std::nullopt;
@@ -158,7 +160,8 @@ TEST(MediaProtocol, AnswersRangesAndWholeFilesWithinTheLimits) {
     EXPECT_EQ(header(response, "Content-Length"), std::to_string(c.body_length));
     ASSERT_EQ(response.body.size(), c.body_length);
     EXPECT_TRUE(body_is_slice_from(response.body, c.body_start));
-    EXPECT_LE(folder.largest_read, std::max<std::uint64_t>(c.size <= 8 * kMiB ? c.size : 0, 524288));
+    const std::uint64_t whole = c.size <= 8 * kMiB ? c.size : 0;
+    EXPECT_LE(folder.largest_read, std::max<std::uint64_t>(whole, 524288));
   }
 }
 
@@ -354,7 +357,8 @@ TEST(MediaProtocol, AnAddressBuiltFromAStoredPathServesTheStagedFile) {
   folder.add("bg_1712.mp4", {2000});
   const std::string address = "/" + encode_component(folder_path + "/bg_1712.mp4");
 
-  const MediaResponse response = answer_media_address(address, "bytes=100-199", folder_path, folder);
+  const MediaResponse response =
+      answer_media_address(address, "bytes=100-199", folder_path, folder);
   EXPECT_EQ(response.status, 206);
   EXPECT_EQ(header(response, "Content-Type"), "video/mp4");
   EXPECT_TRUE(body_is_slice_from(response.body, 100));

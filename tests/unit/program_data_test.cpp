@@ -21,7 +21,8 @@ TEST(ProgramDataFolder, PrefersLocalAppDataThenThePlatformFolderThenTemp) {
 
 TEST(ProgramDataFolder, KeepsNonAsciiFolderNames) {
   const auto folder = program_data_folder("/home/Zoë/data", std::nullopt, "/tmp");
-  EXPECT_EQ(path_to_utf8(folder), "/home/Zoë/data/Zivo");
+  EXPECT_EQ(path_to_utf8(folder.parent_path()), "/home/Zoë/data");
+  EXPECT_EQ(path_to_utf8(folder.filename()), "Zivo");
 }
 
 TEST(DiagLine, IsBracketedSecondsThenMessage) {

@@ -67,7 +67,7 @@ const std::vector<Case> kCases = {
     {"http://XN--BCHER-KVA.example/", "http://xn--bcher-kva.example/"},
     {"http://xn--/", std::nullopt},
     {"http://xn--abc-/", std::nullopt},
-    {"http://b\xC3\xBC" "cher.example/", std::nullopt},  // IDNA is not attempted
+    {"http://bücher.example/", std::nullopt},  // IDNA is not attempted
     // IPv4, including hex, octal and short forms.
     {"http://0x7f.1/", "http://127.0.0.1/"},
     {"http://0x/", "http://0.0.0.0/"},
@@ -117,7 +117,7 @@ const std::vector<Case> kCases = {
     {"http://f:21/ b ? d # e ", "http://f:21/%20b%20?%20d%20#%20e"},
     {"http://h/a^b`c{d}e|f", "http://h/a%5Eb%60c%7Bd%7De|f"},
     {"http://example.com/%zz%", "http://example.com/%zz%"},
-    {"http://a/\x01" "b", "http://a/%01b"},
+    {"http://a/\001b", "http://a/%01b"},
     {"http://a?b", "http://a/?b"},
     {"http://a#b", "http://a/#b"},
     // Query and fragment encode sets; "'" only for special schemes, "`" only in fragments.
@@ -156,7 +156,7 @@ const std::vector<Case> kCases = {
     {"web+demo:/path/..//not-a-host/", "web+demo:/.//not-a-host/"},
     {"sc://\xC3\xB1.com/", "sc://%C3%B1.com/"},
     {"sc://%/", "sc://%/"},
-    {"sc://a\x7F" "b/", "sc://a%7Fb/"},
+    {"sc://a\177b/", "sc://a%7Fb/"},
     {"sc://a b/", std::nullopt},
     {"sc://:/", std::nullopt},
     {"sc://@/", std::nullopt},

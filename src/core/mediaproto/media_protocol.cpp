@@ -161,9 +161,9 @@ std::optional<ByteRange> parse_byte_range(std::string_view header, std::uint64_t
                                      : std::optional<std::string_view>(spec.substr(dash + 1));
 
   const std::uint64_t start = parse_unsigned(start_text).value_or(0);
-  const std::uint64_t max_end = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t end = start > max_end - (kMediaMaxRangeBytes - 1) ? max_end
-                                                                   : start + kMediaMaxRangeBytes - 1;
+  const std::uint64_t last_u64 = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t cap_span = kMediaMaxRangeBytes - 1;
+  std::uint64_t end = start > last_u64 - cap_span ? last_u64 : start + cap_span;
   if (end_text) {
     if (const auto requested_end = parse_unsigned(*end_text)) end = std::min(end, *requested_end);
   }

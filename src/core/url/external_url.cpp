@@ -73,15 +73,18 @@ bool has_control_character(std::string_view text) {
 
 Result<std::string> external_url_target(std::string_view url) {
   const std::string_view trimmed = trim_white_space(url);
-  if (trimmed.empty() || has_control_character(trimmed)) return fail(std::string(kInvalidUrlCharacters));
+  if (trimmed.empty() || has_control_character(trimmed))
+    return fail(std::string(kInvalidUrlCharacters));
   const std::optional<Url> parsed = parse_url(trimmed);
   if (!parsed) return fail(std::string(kMalformedUrl));
-  if (parsed->scheme != "http" && parsed->scheme != "https") return fail(std::string(kOnlyHttpUrls));
+  if (parsed->scheme != "http" && parsed->scheme != "https")
+    return fail(std::string(kOnlyHttpUrls));
   return parsed->href();
 }
 
 Status check_launch_target(std::string_view target) {
-  if (target.empty() || has_control_character(target)) return fail(std::string(kInvalidLaunchTarget));
+  if (target.empty() || has_control_character(target))
+    return fail(std::string(kInvalidLaunchTarget));
   return ok_status();
 }
 

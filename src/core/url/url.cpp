@@ -186,13 +186,8 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 // ---- hosts ------------------------------------------------------------------------------------
 
 bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::string_view kForbidden{"\0\t\n\r #/:<>?@[\\]^|", 17};
+  return kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool is_forbidden_domain_code_point(unsigned char c) {
@@ -267,7 +262,8 @@ std::optional<Ipv6> parse_ipv6(std::string_view in) {
           if (ipv4_piece > 255) return std::nullopt;
           ++p;
         }
-        address[piece_index] = static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
+        address[piece_index] =
+            static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
       }
@@ -551,7 +547,8 @@ enum class State {
 
 class Parser {
  public:
-  explicit Parser(std::string input) : in_(std::move(input)), n_(static_cast<std::ptrdiff_t>(in_.size())) {}
+  explicit Parser(std::string input)
+      : in_(std::move(input)), n_(static_cast<std::ptrdiff_t>(in_.size())) {}
 
   std::optional<Url> run() {
     for (p_ = 0;; ++p_) {
@@ -592,7 +589,8 @@ class Parser {
     const int ch = c();
     switch (state_) {
       case State::SchemeStart:
-        if (!is_ascii_alpha(ch)) return false;  // no scheme, and there is no base to resolve against
+        // No scheme, and there is no base URL to resolve a relative reference against.
+        if (!is_ascii_alpha(ch)) return false;
         buffer_ += ascii_lower(static_cast<char>(ch));
         state_ = State::Scheme;
         return true;
@@ -830,7 +828,8 @@ class Parser {
         return true;
 
       case State::Fragment:
-        if (ch != kEof) append_encoded(*url_.fragment, static_cast<unsigned char>(ch), EncodeSet::Fragment);
+        if (ch != kEof)
+          append_encoded(*url_.fragment, static_cast<unsigned char>(ch), EncodeSet::Fragment);
         return true;
     }
     return false;

@@ -19,8 +19,8 @@ struct Url {
   // host. Needed to tell "foo:///x" from "foo:/x".
   bool has_host = false;
   std::optional<std::uint16_t> port;  // absent when missing or equal to the scheme's default
-  // Serialised path: "/a/b" (never empty for http, https, ws, wss, ftp and file), or the opaque path
-  // of a URL such as "mailto:a@b.c" ("a@b.c").
+  // Serialised path: "/a/b" (never empty for http, https, ws, wss, ftp and file), or the opaque
+  // path of a URL such as "mailto:a@b.c" ("a@b.c").
   std::string path;
   std::optional<std::string> query;     // without the '?'
   std::optional<std::string> fragment;  // without the '#'

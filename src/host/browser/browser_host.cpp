@@ -207,19 +207,17 @@ int BrowserHost::run(PageBridge& bridge) {
   return exit_code;
 }
 
+// Both notify under the lock: once the loop sees the change it may return and the host may be
+// destroyed, which must not happen while the notifying thread still touches it.
 void BrowserHost::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(loop_mutex_);
-    tasks_.push_back(std::move(task));
-  }
+  std::lock_guard lock(loop_mutex_);
+  tasks_.push_back(std::move(task));
   loop_wake_.notify_one();
 }
 
 void BrowserHost::quit(int exit_code) {
-  {
-    std::lock_guard lock(loop_mutex_);
-    if (!exit_code_) exit_code_ = exit_code;
-  }
+  std::lock_guard lock(loop_mutex_);
+  if (!exit_code_) exit_code_ = exit_code;
   loop_wake_.notify_one();
 }
 

@@ -65,10 +65,11 @@ class XdgLauncher final : public Launcher {
     char* argv[] = {opener.data(), argument.data(), nullptr};
     SpawnSettings settings;
     pid_t pid = 0;
-    const int error =
-        posix_spawnp(&pid, opener.c_str(), settings.actions(), settings.attributes(), argv, environ);
+    const int error = posix_spawnp(&pid, opener.c_str(), settings.actions(), settings.attributes(),
+                                   argv, environ);
     if (error != 0) {
-      return fail(launch_failure_text(target, std::error_code(error, std::generic_category()).message()));
+      return fail(
+          launch_failure_text(target, std::error_code(error, std::generic_category()).message()));
     }
     // The caller is the event loop: the child is reaped on a thread of its own so that neither a
     // slow opener blocks it nor a finished one lingers as a zombie.

@@ -16,7 +16,8 @@ class ShellLauncher final : public Launcher {
   Status shell_open(const std::string& target) override {
     if (Status checked = check_launch_target(target); !checked.ok()) return checked;
     const std::wstring wide = widen(target);
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     // The HINSTANCE is only a status code kept for 16-bit compatibility: above 32 means success.
     const auto value = reinterpret_cast<INT_PTR>(result);
     if (value > 32) return ok_status();
