@@ -5,7 +5,10 @@ export default defineConfig({
   testDir: "e2e",
   workers: 1,
   fullyParallel: false,
-  reporter: [["list"], ["json", { outputFile: "test-results/results.json" }]],
+  reporter: [["list"], ["json", { outputFile: process.env.ZIVO_E2E_JSON ?? "test-results/results.json" }]],
+  // ZIVO_E2E_SUBSET=wine runs only the tests tagged @wine (the Windows build under Wine).
+  grep: process.env.ZIVO_E2E_SUBSET ? new RegExp(`@${process.env.ZIVO_E2E_SUBSET}`) : undefined,
+  timeout: process.env.ZIVO_WRAPPER ? 120_000 : 30_000,
   use: {
     headless: true,
     launchOptions: {

@@ -116,7 +116,7 @@ run_playwright() {  # run_playwright NAME [env assignments...]
   local name=$1 log="$log_dir/$1.log" results="page/test-results/$1.json"
   shift
   rm -f "$results"
-  (cd page && env "$@" PLAYWRIGHT_JSON_OUTPUT_NAME="test-results/$name.json" npx playwright test) >"$log" 2>&1
+  (cd page && env "$@" ZIVO_E2E_JSON="test-results/$name.json" npx playwright test) >"$log" 2>&1
   if [ -f "$results" ]; then
     read -r p f < <(playwright_counts "$results")
     [ "$f" = 0 ] || tail -80 "$log"

@@ -56,7 +56,11 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
     }
   }
 
-  const child = spawn(zivoExe(), ["--host=browser", "--port", "0", ...(options.args ?? [])], {
+  // ZIVO_WRAPPER runs the program through another one, e.g. Wine for the Windows build.
+  const wrapper = process.env.ZIVO_WRAPPER;
+  const args = ["--host=browser", "--port", "0", ...(options.args ?? [])];
+  const [command, argv] = wrapper ? [wrapper, [zivoExe(), ...args]] : [zivoExe(), args];
+  const child = spawn(command, argv, {
     env: { ...process.env, ...options.env, LOCALAPPDATA: dataDir },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -93,7 +97,7 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
     if (ownsDataDir && !opts.keepData) rmSync(dataDir, { recursive: true, force: true });
   };
 
-  const timeoutMs = options.timeoutMs ?? 15000;
+  const timeoutMs = options.timeoutMs ?? (wrapper ? 60000 : 15000);
   let url: string;
   try {
     url = await new Promise<string>((resolve, reject) => {

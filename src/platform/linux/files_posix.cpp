@@ -19,11 +19,17 @@ Status failure(const std::filesystem::path& path, int error) {
   return fail(std::string(kWriteFailed) + path.string() + ": " + std::generic_category().message(error));
 }
 
-int open_temp(const std::filesystem::path& temp) {
+// A name left by a crashed run of a process with the same id is skipped, not reported.
+int open_temp(const std::filesystem::path& path, std::filesystem::path& temp) {
   int fd = -1;
-  do {
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = path;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1));
+    do {
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   return fd;
 }
 
@@ -51,10 +57,8 @@ void sync_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 Status write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1));
-
-  const int fd = open_temp(temp);
+  std::filesystem::path temp;
+  const int fd = open_temp(path, temp);
   if (fd < 0) return failure(path, errno);
 
   int error = 0;

@@ -44,13 +44,23 @@ bool write_all(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// A name left by a crashed run of a process with the same id is skipped, not reported.
+HANDLE create_temp(const std::filesystem::path& path, std::wstring& temp) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = path.native();
+    temp += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(temp_counter.fetch_add(1));
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return file;
+}
+
 }  // namespace
 
 Status write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
-  std::wstring temp = path.native();
-  temp += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(temp_counter.fetch_add(1));
-
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring temp;
+  HANDLE file = create_temp(path, temp);
   if (file == INVALID_HANDLE_VALUE) return failure(path, GetLastError());
 
   DWORD error = ERROR_SUCCESS;
