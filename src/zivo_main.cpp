@@ -56,14 +56,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return options;
 }
 
-// The built page: ZIVO_PAGE_DIR, else "page" beside the executable, else the source tree's
-// page/dist two levels up from a build folder.
+// The built page: ZIVO_PAGE_DIR, else "page" beside the executable, else the page/dist folder of
+// the source tree this program was built from.
 std::filesystem::path find_page_dir() {
   if (auto dir = zivo::get_environment("ZIVO_PAGE_DIR"); dir && !dir->empty()) return zivo::path_from_utf8(*dir);
-  const auto exe_dir = zivo::path_from_utf8(zivo::executable_path()).parent_path();
+  const auto beside = zivo::path_from_utf8(zivo::executable_path()).parent_path() / "page";
   std::error_code error;
-  if (std::filesystem::exists(exe_dir / "page" / "index.html", error)) return exe_dir / "page";
-  return (exe_dir / ".." / ".." / "page" / "dist").lexically_normal();
+  if (std::filesystem::exists(beside / "index.html", error)) return beside;
+  return zivo::path_from_utf8(ZIVO_SOURCE_PAGE_DIR);
 }
 
 }  // namespace

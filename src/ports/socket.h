@@ -39,6 +39,9 @@ class TcpStream {
   explicit TcpStream(std::intptr_t handle) : handle_(handle) {}
 
   std::atomic<std::intptr_t> handle_{-1};
+  // For platforms whose own read timeout and wake-up cannot be relied on.
+  std::atomic<bool> shut_down_{false};
+  std::chrono::milliseconds read_timeout_{0};
 };
 
 class TcpListener {
@@ -73,12 +76,15 @@ class TcpListener {
 // A client connection to 127.0.0.1:port.
 Result<TcpStream> connect_loopback(std::uint16_t port);
 
-inline TcpStream::TcpStream(TcpStream&& other) noexcept : handle_(other.handle_.exchange(-1)) {}
+inline TcpStream::TcpStream(TcpStream&& other) noexcept
+    : handle_(other.handle_.exchange(-1)), shut_down_(other.shut_down_.load()), read_timeout_(other.read_timeout_) {}
 
 inline TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_.exchange(-1);
+    shut_down_ = other.shut_down_.load();
+    read_timeout_ = other.read_timeout_;
   }
   return *this;
 }

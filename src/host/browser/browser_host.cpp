@@ -91,18 +91,14 @@ void append_event(std::string& out, std::string_view message) {
   out += '\n';
 }
 
-struct PendingReply {
-  std::mutex mutex;
-  std::condition_variable_any replied;
+struct PendingReply : StopWaiter {
   std::optional<Result<Json>> result;
 };
 
 }  // namespace
 
 // The messages waiting for one tab's event stream.
-struct BrowserHost::EventStream {
-  std::mutex mutex;
-  std::condition_variable_any ready;
+struct BrowserHost::EventStream : StopWaiter {
   std::deque<std::string> queue;
   bool closed = false;
 
@@ -114,7 +110,7 @@ struct BrowserHost::EventStream {
       if (queue.size() >= kMaxQueuedMessages) queue.pop_front();
       queue.push_back(message);
     }
-    ready.notify_one();
+    changed.notify_one();
   }
 
   void close() {
@@ -123,17 +119,17 @@ struct BrowserHost::EventStream {
       closed = true;
       queue.clear();
     }
-    ready.notify_all();
+    changed.notify_all();
   }
 
   // Writes queued messages until the stream is closed, the server stops or the tab has gone.
-  void write_to(HttpStream& out) {
+  void write_to(HttpStream& out, const StopSignal& stop) {
     std::deque<std::string> batch;
     for (;;) {
       {
         std::unique_lock lock(mutex);
-        ready.wait_for(lock, out.stop_token(), kKeepAliveInterval, [&] { return closed || !queue.empty(); });
-        if (closed || out.stop_token().stop_requested()) return;
+        changed.wait_for(lock, kKeepAliveInterval, [&] { return closed || !queue.empty() || stop.requested(); });
+        if (closed || stop.requested()) return;
         batch.swap(queue);
       }
       std::string text;
@@ -147,7 +143,7 @@ struct BrowserHost::EventStream {
 
 BrowserHost::BrowserHost(BrowserHostOptions options)
     : options_(std::move(options)),
-      server_([this](const HttpRequest& request, std::stop_token stop) { return handle(request, stop); }) {}
+      server_([this](const HttpRequest& request, StopSignal& stop) { return handle(request, stop); }) {}
 
 BrowserHost::~BrowserHost() {
   // Connection threads use the members below; none may outlive them.
@@ -197,7 +193,8 @@ int BrowserHost::run(PageBridge& bridge) {
     lock.lock();
   }
   // Tasks left behind are dropped here, on the loop thread that would have run them.
-  auto dropped = std::move(tasks_);
+  std::deque<std::function<void()>> dropped;
+  dropped.swap(tasks_);
   lock.unlock();
   dropped.clear();
 
@@ -316,7 +313,7 @@ bool BrowserHost::is_allowed(const HttpRequest& request) const {
   return true;
 }
 
-HttpResponse BrowserHost::handle(const HttpRequest& request, std::stop_token stop) {
+HttpResponse BrowserHost::handle(const HttpRequest& request, StopSignal& stop) {
   if (!is_allowed(request)) return empty(403);
   std::string_view path = request.path;
   if (!path.starts_with('/')) return empty(403);
@@ -330,7 +327,7 @@ HttpResponse BrowserHost::handle(const HttpRequest& request, std::stop_token sto
   return route(request, path.substr(slash + 1), stop);
 }
 
-HttpResponse BrowserHost::route(const HttpRequest& request, std::string_view route_path, std::stop_token stop) {
+HttpResponse BrowserHost::route(const HttpRequest& request, std::string_view route_path, StopSignal& stop) {
   const bool is_get = request.method == "GET";
   const bool is_post = request.method == "POST";
   if (route_path == "bridge/call") return is_post ? serve_call(request, stop) : method_not_allowed("POST");
@@ -343,7 +340,7 @@ HttpResponse BrowserHost::route(const HttpRequest& request, std::string_view rou
                         std::string(kHostScript),
                         {}};
   }
-  if (route_path == "bridge/events") return serve_events(request);
+  if (route_path == "bridge/events") return serve_events(request, stop);
   if (route_path == "debug/windows") return serve_debug_windows();
   if (route_path.starts_with("media/")) return serve_media(request, route_path.substr(5));
   return serve_file(route_path);
@@ -370,7 +367,7 @@ HttpResponse BrowserHost::serve_file(std::string_view route_path) const {
   return HttpResponse{200, {{"Content-Type", std::string(page_content_type(segments->back()))}}, std::move(bytes.value()), {}};
 }
 
-HttpResponse BrowserHost::serve_call(const HttpRequest& request, std::stop_token stop) {
+HttpResponse BrowserHost::serve_call(const HttpRequest& request, StopSignal& stop) {
   auto message = parse_page_message(request.body);
   if (!message) return text_response(400, message.error());
   auto* call = std::get_if<CallMessage>(&message.value());
@@ -379,17 +376,19 @@ HttpResponse BrowserHost::serve_call(const HttpRequest& request, std::stop_token
   if (!label) return text_response(400, label.error());
 
   auto pending = std::make_shared<PendingReply>();
+  stop.watch(pending);
   bridge_->on_call(label.value(), call->cmd, call->args, [pending](Result<Json> result) {
     {
       std::lock_guard lock(pending->mutex);
       if (pending->result) return;
       pending->result.emplace(std::move(result));
     }
-    pending->replied.notify_all();
+    pending->changed.notify_all();
   });
   std::unique_lock lock(pending->mutex);
-  // Stop means the host is shutting down: the reply would go nowhere.
-  if (!pending->replied.wait(lock, stop, [&] { return pending->result.has_value(); })) return empty(503);
+  pending->changed.wait(lock, [&] { return pending->result.has_value() || stop.requested(); });
+  // Without a result the host is shutting down: the reply would go nowhere.
+  if (!pending->result) return empty(503);
   return HttpResponse{200, {{"Content-Type", "application/json"}}, reply_text(call->id, *pending->result), {}};
 }
 
@@ -413,13 +412,14 @@ void BrowserHost::detach_stream(const std::string& label, const std::shared_ptr<
   events->close();
 }
 
-HttpResponse BrowserHost::serve_events(const HttpRequest& request) {
+HttpResponse BrowserHost::serve_events(const HttpRequest& request, StopSignal& stop) {
   auto given = query_value(request.query, "label");
   if (!given) return text_response(400, kBadLabel);
   const std::string label = given.value().value_or(std::string(kDefaultLabel));
   if (!is_valid_label(label)) return text_response(400, kBadLabel);
 
   auto events = std::make_shared<EventStream>();
+  stop.watch(events);
   std::shared_ptr<EventStream> replaced;
   {
     std::lock_guard lock(table_mutex_);
@@ -439,7 +439,7 @@ HttpResponse BrowserHost::serve_events(const HttpRequest& request) {
   return HttpResponse{200,
                       {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-store"}},
                       {},
-                      [attachment](HttpStream& out) { attachment->events->write_to(out); }};
+                      [attachment, &stop](HttpStream& out) { attachment->events->write_to(out, stop); }};
 }
 
 HttpResponse BrowserHost::serve_media(const HttpRequest& request, std::string_view reference) {

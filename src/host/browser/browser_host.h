@@ -65,14 +65,14 @@ class BrowserHost : public Shell {
     bool click_through = false;
   };
 
-  HttpResponse handle(const HttpRequest& request, std::stop_token stop);
-  HttpResponse route(const HttpRequest& request, std::string_view route_path, std::stop_token stop);
+  HttpResponse handle(const HttpRequest& request, StopSignal& stop);
+  HttpResponse route(const HttpRequest& request, std::string_view route_path, StopSignal& stop);
   bool is_allowed(const HttpRequest& request) const;
   HttpResponse serve_index() const;
   HttpResponse serve_file(std::string_view route_path) const;
-  HttpResponse serve_call(const HttpRequest& request, std::stop_token stop);
+  HttpResponse serve_call(const HttpRequest& request, StopSignal& stop);
   HttpResponse serve_emit(const HttpRequest& request);
-  HttpResponse serve_events(const HttpRequest& request);
+  HttpResponse serve_events(const HttpRequest& request, StopSignal& stop);
   HttpResponse serve_media(const HttpRequest& request, std::string_view reference);
   HttpResponse serve_debug_windows();
   void detach_stream(const std::string& label, const std::shared_ptr<EventStream>& events);

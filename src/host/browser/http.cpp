@@ -103,16 +103,36 @@ void refuse(TcpStream& stream, int status, std::string_view text) {
 
 class ConnectionStream final : public HttpStream {
  public:
-  ConnectionStream(TcpStream& stream, std::stop_token stop) : stream_(stream), stop_(std::move(stop)) {}
+  explicit ConnectionStream(TcpStream& stream) : stream_(stream) {}
   bool write(std::string_view data) override { return stream_.write_all(data).ok(); }
-  std::stop_token stop_token() const override { return stop_; }
 
  private:
   TcpStream& stream_;
-  std::stop_token stop_;
 };
 
 }  // namespace
+
+void StopSignal::watch(const std::shared_ptr<StopWaiter>& waiter) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(waiters_, [](const auto& known) { return known.expired(); });
+  waiters_.push_back(waiter);
+}
+
+void StopSignal::request() {
+  requested_ = true;
+  std::vector<std::weak_ptr<StopWaiter>> waiters;
+  {
+    std::lock_guard lock(mutex_);
+    waiters = waiters_;
+  }
+  for (const auto& weak : waiters) {
+    const auto waiter = weak.lock();
+    if (!waiter) continue;
+    // Taking the waiter's mutex orders the flag before its next check, so the wake-up is not lost.
+    { std::lock_guard lock(waiter->mutex); }
+    waiter->changed.notify_all();
+  }
+}
 
 std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
@@ -205,10 +225,12 @@ struct HttpServerState {
   HttpHandler handler;
   HttpLimits limits;
   TcpListener listener;
-  std::stop_source stop;
+  StopSignal stop;
   std::mutex mutex;
   std::condition_variable idle;
   std::size_t live = 0;
+  bool stopping = false;
+  std::vector<TcpStream*> open;  // shut down on stop, to wake their threads
 };
 
 namespace {
@@ -216,9 +238,7 @@ namespace {
 // One connection from its first byte to its close; runs on a detached thread.
 void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& stream) {
   const HttpLimits& limits = state->limits;
-  const std::stop_token stop = state->stop.get_token();
-  // Wakes a read blocked on an idle keep-alive connection when the server stops.
-  std::stop_callback wake(stop, [&stream] { stream.shutdown(); });
+  StopSignal& stop = state->stop;
   if (!stream.set_read_timeout(limits.idle_timeout)) return;
 
   std::string buffer;
@@ -230,7 +250,7 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
     return true;
   };
 
-  while (!stop.stop_requested()) {
+  while (!stop.requested()) {
     std::size_t head_end;
     for (;;) {
       // Clients may send a stray line break between requests.
@@ -295,7 +315,7 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
     if (response.stream) {
       headers.emplace_back("Connection", "close");
       if (!stream.write_all(format_response_head(response.status, headers))) return;
-      ConnectionStream writer(stream, stop);
+      ConnectionStream writer(stream);
       response.stream(writer);
       return;
     }
@@ -309,7 +329,17 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
 }
 
 void run_connection(std::shared_ptr<HttpServerState> state, TcpStream stream) {
-  serve_connection(state, stream);
+  bool stopping;
+  {
+    std::lock_guard lock(state->mutex);
+    stopping = state->stopping;
+    if (!stopping) state->open.push_back(&stream);
+  }
+  if (!stopping) {
+    serve_connection(state, stream);
+    std::lock_guard lock(state->mutex);
+    std::erase(state->open, &stream);
+  }
   stream.close();
   {
     std::lock_guard lock(state->mutex);
@@ -321,7 +351,7 @@ void run_connection(std::shared_ptr<HttpServerState> state, TcpStream stream) {
 void accept_loop(const std::shared_ptr<HttpServerState>& state) {
   for (;;) {
     auto accepted = state->listener.accept();
-    if (state->stop.stop_requested()) return;
+    if (state->stop.requested()) return;
     if (!accepted) {
       // Out of descriptors or a similar passing shortage: try again shortly instead of spinning.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -371,12 +401,20 @@ Status HttpServer::listen(std::uint16_t port) {
 std::uint16_t HttpServer::port() const { return state_->listener.port(); }
 
 void HttpServer::start() {
-  if (accept_thread_.joinable() || state_->stop.stop_requested()) return;
+  if (accept_thread_.joinable() || state_->stop.requested()) return;
   accept_thread_ = std::thread(accept_loop, state_);
 }
 
 void HttpServer::stop() {
-  state_->stop.request_stop();
+  {
+    // Wakes reads and writes blocked on idle or stalled connections. A socket call that does not
+    // block, so it may run under the lock that keeps each stream alive meanwhile.
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    for (TcpStream* stream : state_->open) stream->shutdown();
+  }
+  // Then handlers waiting on something else; whatever they answer now goes nowhere.
+  state_->stop.request();
   state_->listener.interrupt();
   if (accept_thread_.joinable()) accept_thread_.join();
   state_->listener.close();

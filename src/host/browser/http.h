@@ -1,13 +1,15 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the browser host: one thread per connection,
 // keep-alive, bodies by Content-Length only, and streamed responses for Server-Sent Events.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,14 +38,35 @@ struct HttpRequest {
   std::optional<std::string_view> header(std::string_view name) const { return find_header(headers, name); }
 };
 
+// Something a StopSignal wakes: it waits on `changed` under `mutex` and checks the signal in its
+// wait condition.
+struct StopWaiter {
+  virtual ~StopWaiter() = default;
+  std::mutex mutex;
+  std::condition_variable changed;
+};
+
+// The server's stop request, for handlers that wait on something else. Not std::stop_token: with
+// GCC 12's library for mingw, removing a stop_callback that another thread has just run can hang.
+class StopSignal {
+ public:
+  bool requested() const { return requested_; }
+  // Wakes `waiter` when stop is requested; held weakly, so a waiter may simply go away.
+  void watch(const std::shared_ptr<StopWaiter>& waiter);
+  void request();
+
+ private:
+  std::atomic<bool> requested_{false};
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<StopWaiter>> waiters_;
+};
+
 // The writer of a streamed response body.
 class HttpStream {
  public:
   virtual ~HttpStream() = default;
-  // False once the peer has gone.
+  // False once the peer has gone or the server stops.
   virtual bool write(std::string_view data) = 0;
-  // Stop is requested when the server stops; the stream should then return.
-  virtual std::stop_token stop_token() const = 0;
 };
 
 struct HttpResponse {
@@ -63,9 +86,9 @@ struct HttpLimits {
   std::chrono::milliseconds idle_timeout{30'000};
 };
 
-// Runs on the connection thread. Stop is requested on `stop` when the server stops, so a handler
-// waiting for something else can give up.
-using HttpHandler = std::function<HttpResponse(const HttpRequest&, std::stop_token stop)>;
+// Runs on the connection thread. `stop` is requested when the server stops, so a handler (or its
+// stream) waiting for something else can give up.
+using HttpHandler = std::function<HttpResponse(const HttpRequest&, StopSignal& stop)>;
 
 // Parses a request line and headers (the head without its closing blank line). The failure text
 // says what is wrong; such a request is answered 400.

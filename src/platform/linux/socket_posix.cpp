@@ -76,10 +76,12 @@ Status TcpStream::set_read_timeout(std::chrono::milliseconds timeout) {
   value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
   value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
   if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0) return fail(error_text(errno));
+  read_timeout_ = timeout;
   return ok_status();
 }
 
 void TcpStream::shutdown() {
+  shut_down_ = true;
   const int fd = static_cast<int>(handle_.load());
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }

@@ -2,7 +2,9 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 #include "ports/socket.h"
 
@@ -53,11 +55,33 @@ void set_no_delay(SOCKET socket) {
 
 constexpr std::size_t kMaxChunk = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
+// Waits until the socket is readable, in short slices so that a shutdown() from another thread is
+// seen: Wine ignores SO_RCVTIMEO and does not wake select() on a local shutdown.
+Status wait_readable(SOCKET socket, std::chrono::milliseconds timeout, const std::atomic<bool>& shut_down) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (shut_down) return fail("socket shut down");
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return fail(error_text(WSAETIMEDOUT));
+    const auto slice = std::min(left, std::chrono::milliseconds(200));
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval wait{static_cast<long>(slice.count() / 1000), static_cast<long>((slice.count() % 1000) * 1000)};
+    const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+    if (ready == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
+    if (ready > 0) return ok_status();
+  }
+}
+
 }  // namespace
 
 Result<std::size_t> TcpStream::read_some(char* buffer, std::size_t capacity) {
   const SOCKET socket = as_socket(handle_.load());
   if (socket == INVALID_SOCKET) return fail("socket closed");
+  if (read_timeout_.count() > 0) {
+    if (auto readable = wait_readable(socket, read_timeout_, shut_down_); !readable) return fail(readable.error());
+  }
   const int got = ::recv(socket, buffer, static_cast<int>(std::min(capacity, kMaxChunk)), 0);
   if (got == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
   return static_cast<std::size_t>(got);
@@ -75,16 +99,13 @@ Status TcpStream::write_all(std::string_view data) {
 }
 
 Status TcpStream::set_read_timeout(std::chrono::milliseconds timeout) {
-  const SOCKET socket = as_socket(handle_.load());
-  if (socket == INVALID_SOCKET) return fail("socket closed");
-  const DWORD value = static_cast<DWORD>(timeout.count());
-  if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&value), sizeof value) != 0) {
-    return fail(error_text(::WSAGetLastError()));
-  }
+  if (as_socket(handle_.load()) == INVALID_SOCKET) return fail("socket closed");
+  read_timeout_ = timeout;
   return ok_status();
 }
 
 void TcpStream::shutdown() {
+  shut_down_ = true;
   const SOCKET socket = as_socket(handle_.load());
   if (socket == INVALID_SOCKET) return;
   ::shutdown(socket, SD_BOTH);
