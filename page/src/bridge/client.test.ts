@@ -16,9 +16,18 @@ function reply(id: number, outcome: { value?: unknown; error?: string }) {
 
 class FakeEventSource {
   static opened: FakeEventSource[] = [];
+  static autoOpen = true;
   onmessage: ((e: { data: string }) => void) | null = null;
+  private listeners: Record<string, Array<() => void>> = {};
   constructor(readonly url: string) {
     FakeEventSource.opened.push(this);
+    if (FakeEventSource.autoOpen) queueMicrotask(() => this.fire("open"));
+  }
+  addEventListener(type: string, listener: () => void) {
+    (this.listeners[type] ??= []).push(listener);
+  }
+  fire(type: string) {
+    for (const listener of this.listeners[type] ?? []) listener();
   }
   push(message: object) {
     this.onmessage?.({ data: JSON.stringify(message) });
@@ -27,6 +36,7 @@ class FakeEventSource {
 
 beforeEach(() => {
   FakeEventSource.opened = [];
+  FakeEventSource.autoOpen = true;
   history.replaceState(null, "", "/index.html");
 });
 
@@ -143,6 +153,17 @@ describe("browser host over HTTP", () => {
       },
     ]);
     expect(FakeEventSource.opened.map((s) => s.url)).toEqual(["bridge/events?label=lyrics"]);
+  });
+
+  it("holds calls until the event stream is open, so no later event can be missed", async () => {
+    FakeEventSource.autoOpen = false;
+    const { invoke } = await loadClient();
+    const version = invoke("get_app_version");
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(posts).toEqual([]);
+    FakeEventSource.opened[0].fire("open");
+    expect(await version).toBe("ran get_app_version");
+    expect(posts).toHaveLength(1);
   });
 
   it("uses the label the host names over the query string", async () => {

@@ -109,6 +109,8 @@ function webview2Transport(webview: WebView2, deliver: Deliver): Transport {
   };
 }
 
+const kStreamWaitMs = 3000;
+
 function httpTransport(label: string, deliver: Deliver): Transport {
   // Every URL stays relative: the page is served under a per-run secret path prefix.
   const post = (path: string, body: object) =>
@@ -120,10 +122,19 @@ function httpTransport(label: string, deliver: Deliver): Transport {
 
   const events = new EventSource("bridge/events?label=" + encodeURIComponent(label));
   events.onmessage = (e: MessageEvent) => deliver(e.data);
+  // Calls wait for the event stream, so that no event sent after a reply (a state-sync after a
+  // save, say) can slip past a page whose stream is still connecting. A host that never answers
+  // the stream does not hold the calls for long.
+  const streamOpen = new Promise<void>((resolve) => {
+    events.addEventListener("open", () => resolve(), { once: true });
+    events.addEventListener("error", () => resolve(), { once: true });
+    setTimeout(resolve, kStreamWaitMs);
+  });
 
   return {
     kind: "http",
     call: async (message) => {
+      await streamOpen;
       let response: Response;
       try {
         response = await post("bridge/call", { ...message, label });

@@ -218,13 +218,13 @@ void BrowserHost::quit(int exit_code) {
   loop_wake_.notify_one();
 }
 
+// A tab that is open is a window the user sees, whether or not the app has built that label yet
+// (the taskbar and lyrics windows are built later): it gets what is sent to its label.
 void BrowserHost::deliver_to_all(const std::string& message) {
   std::vector<std::shared_ptr<EventStream>> targets;
   {
     std::lock_guard lock(table_mutex_);
-    for (const auto& [label, stream] : streams_) {
-      if (windows_.contains(label)) targets.push_back(stream);
-    }
+    for (const auto& [label, stream] : streams_) targets.push_back(stream);
   }
   for (const auto& stream : targets) stream->push(message);
 }
@@ -234,7 +234,7 @@ void BrowserHost::deliver_to(std::string_view label, const std::string& message)
   {
     std::lock_guard lock(table_mutex_);
     const auto stream = streams_.find(label);
-    if (stream == streams_.end() || !windows_.contains(label)) return;
+    if (stream == streams_.end()) return;
     target = stream->second;
   }
   target->push(message);
