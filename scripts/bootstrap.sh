@@ -8,8 +8,11 @@ what="${1:-test}"
 
 packages=(
   build-essential cmake pkg-config clang nlohmann-json3-dev libsqlite3-dev googletest libgtest-dev
-  libbenchmark-dev nodejs npm ca-certificates
+  libbenchmark-dev ca-certificates
 )
+# Node.js may come from elsewhere than Debian's packages (whose npm conflicts with other builds).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "$what" = test ]; then
   packages+=(chromium mingw-w64 wine wine64 xvfb xauth)
 fi

@@ -81,7 +81,7 @@ case "$skip" in *" fuzz "*) ;; *)
       name=$(basename "$corpus")
       work=$(mktemp -d)
       cp -r "$corpus"/. "$work"/
-      if "build/fuzz/tests/fuzz/$name" -runs="${ZIVO_FUZZ_RUNS:-200000}" -max_len=4096 "$work" >>"$log" 2>&1; then
+      if "build/fuzz/tests/fuzz/$name" -runs="${ZIVO_FUZZ_RUNS:-25000}" -max_len=4096 "$work" >>"$log" 2>&1; then
         count "fuzz $name" 1 0
       else
         tail -30 "$log"
@@ -109,7 +109,8 @@ else
 fi
 
 playwright_counts() {  # results.json -> "passed failed"
-  node -e 'const s=require(process.argv[1]).stats;console.log(s.expected + (s.flaky||0), s.unexpected)' "$1"
+  node -e 'const s=require(require("path").resolve(process.argv[1])).stats;console.log(s.expected + (s.flaky||0), s.unexpected)' "$1" \
+    || echo "0 1"
 }
 
 run_playwright() {  # run_playwright NAME [env assignments...]

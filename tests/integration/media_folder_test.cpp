@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/uri_component.h"
+
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -26,21 +28,7 @@ std::string header(const MediaResponse& response, const std::string& name) {
   return "(none)";
 }
 
-// Percent-encodes like the page runtime's URI-component encoding.
-std::string encode_component(const std::string& text) {
-  static const std::string kUnreserved = "-_.!~*'()";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || kUnreserved.find(static_cast<char>(c)) != std::string::npos) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      out += escape;
-    }
-  }
-  return out;
-}
+using zivo::testing::encode_component;
 
 std::string address_of(const fs::path& stored) {
   const std::u8string text = stored.u8string();

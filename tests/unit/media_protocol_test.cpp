@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/uri_component.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -82,21 +84,7 @@ bool body_is_slice_from(const std::string& body, std::uint64_t start) {
   return true;
 }
 
-// Percent-encodes like the page runtime's URI-component encoding.
-std::string encode_component(const std::string& text) {
-  static const std::string kUnreserved = "-_.!~*'()";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || kUnreserved.find(static_cast<char>(c)) != std::string::npos) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      out += escape;
-    }
-  }
-  return out;
-}
+using zivo::testing::encode_component;
 
 struct RangeCase {
   const char* what;
