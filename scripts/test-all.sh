@@ -135,8 +135,9 @@ run_playwright e2e ZIVO_EXE="$repo/build/linux/zivo"
 case "$skip" in *" wine "*) ;; *)
   run_ctest windows mingw native-mingw whole-programs
   if [ -f build/mingw/zivo.exe ]; then
+    wine_prefix="${ZIVO_WINEPREFIX:-$repo/build/wineprefix}"
     run_playwright e2e-wine ZIVO_EXE="$repo/build/mingw/zivo.exe" ZIVO_WRAPPER="$repo/scripts/wine-run.sh" \
-      ZIVO_E2E_SUBSET=wine
+      ZIVO_E2E_SUBSET=wine ZIVO_E2E_DATA_ROOT="$wine_prefix/drive_c/users/$(id -un)/AppData/Local"
   else
     step_failed "e2e-wine" "build/mingw/zivo.exe missing"
   fi

@@ -20,6 +20,15 @@ function readState(): { raw: string; doc: any } {
   return { raw, doc: JSON.parse(raw) };
 }
 
+// The other windows hear of a save before the file is written: wait for the file itself.
+async function savedAccent(): Promise<string | null> {
+  try {
+    return readState().doc.theme.accent_color;
+  } catch {
+    return null;
+  }
+}
+
 test("the notch shows the version and saves a document that reads back from disk @wine", async ({ page }) => {
   await page.goto(host.url);
   await expect(page.getByTestId("version")).toHaveText("1.0.28");
@@ -28,9 +37,9 @@ test("the notch shows the version and saves a document that reads back from disk
   await page.getByTestId("accent-input").fill("#FF00AA");
   await page.getByTestId("save").click();
   await expect(page.getByTestId("sync-count")).toHaveText("1");
+  await expect.poll(savedAccent).toBe("#FF00AA");
 
-  const { raw, doc } = readState();
-  expect(doc.theme.accent_color).toBe("#FF00AA");
+  const { raw } = readState();
   expect(raw.startsWith('{\n  "todos": [')).toBe(true);
   expect(raw.endsWith("}")).toBe(true);
 });
@@ -48,6 +57,7 @@ test("a save in one window arrives as state-sync in the other and matches the fi
 
   await expect(taskbar.getByTestId("sync-count")).toHaveText("1");
   await expect(taskbar.getByTestId("accent")).toHaveText("#123456");
+  await expect.poll(savedAccent).toBe("#123456");
   const { doc } = readState();
   const shown = JSON.parse((await notch.getByTestId("state-json").textContent()) ?? "null");
   expect(doc).toEqual(shown);

@@ -46,9 +46,13 @@ export function zivoExe(): string {
 }
 
 export async function startZivoHost(options: ZivoHostOptions = {}): Promise<ZivoHost> {
-  const ownsDataDir = !options.dataDir;
-  const dataDir = options.dataDir ?? mkdtempSync(path.join(tmpdir(), "zivo-e2e-"));
+  // Wine sets LOCALAPPDATA itself from its prefix, whatever the caller passes: there the tests use
+  // that folder (ZIVO_E2E_DATA_ROOT), emptied of Zivo's files before each start.
+  const fixedRoot = options.dataDir ? undefined : process.env.ZIVO_E2E_DATA_ROOT;
+  const ownsDataDir = !options.dataDir && !fixedRoot;
+  const dataDir = options.dataDir ?? fixedRoot ?? mkdtempSync(path.join(tmpdir(), "zivo-e2e-"));
   const programDataDir = path.join(dataDir, "Zivo");
+  if (fixedRoot) rmSync(programDataDir, { recursive: true, force: true });
   if (options.files) {
     mkdirSync(programDataDir, { recursive: true });
     for (const [name, content] of Object.entries(options.files)) {
