@@ -23,6 +23,7 @@ App::App(Shell& shell, Launcher& launcher, AppPaths paths, ZivoPersistedState in
       router_(shell, pool_) {
   add_shell_commands();
   add_state_commands();
+  add_overlay_commands();
 }
 
 App::~App() = default;

@@ -50,6 +50,7 @@ class App : public PageBridge {
  private:
   void add_shell_commands();
   void add_state_commands();
+  void add_overlay_commands();
 
   Shell& shell_;
   Launcher& launcher_;

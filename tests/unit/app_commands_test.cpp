@@ -150,6 +150,34 @@ TEST_F(AppCommands, QuitRestoresThenEndsTheLoopWithCodeZero) {
   EXPECT_EQ(shell_.exit_code(), 0);
 }
 
+TEST_F(AppCommands, HitBoxesAreStoredForTheWatcherWithARadiusOfTwelveWhenLeftOut) {
+  ASSERT_TRUE(call("update_hit_box", Json{{"hitBox", {{"x", 144}, {"y", 0}, {"width", 492}, {"height", 274}}}}));
+  EXPECT_EQ(app_.state().notch_hit_box.get(), (HitBox{144, 0, 492, 274, 12}));
+
+  auto refused = call("update_taskbar_hit_box", Json{{"hitBox", {{"x", 1}, {"y", 2}, {"height", 3}}}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "hit box: missing field `width`");
+  EXPECT_EQ(app_.state().taskbar_hit_box.get(), kInitialTaskbarHitBox);
+}
+
+TEST_F(AppCommands, GamingModeLivesInMemoryAndIsAnnounced) {
+  ASSERT_TRUE(call("set_gaming_mode", Json{{"enabled", true}}));
+  EXPECT_TRUE(app_.state().gaming_mode);
+  EXPECT_TRUE(app_.store().snapshot().taskbar.gaming_mode);
+  EXPECT_FALSE(std::filesystem::exists(app_paths(folder_).state_file));
+  const auto deliveries = shell_.deliveries();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].message, R"({"event":"zivo://gaming-mode","payload":true})");
+}
+
+TEST_F(AppCommands, EcoSleepStartsOnAndReportsWhatWasSet) {
+  EXPECT_EQ(call("get_eco_sleep").value(), true);
+  EXPECT_EQ(call("set_eco_sleep", Json{{"enabled", false}}).value(), false);
+  EXPECT_EQ(call("get_eco_sleep").value(), false);
+  ASSERT_TRUE(call("set_pinned_open", Json{{"pinned", true}}));
+  EXPECT_TRUE(app_.state().pinned_open);
+}
+
 TEST_F(AppCommands, PageEmitsFanOutToEveryWindow) {
   app_.on_emit("main", "zivo://lyrics-sync", Json{{"line", 3}});
   const auto deliveries = shell_.deliveries();

@@ -7,16 +7,10 @@
 namespace zivo {
 
 inline constexpr std::string_view kPendingCommands[] = {
-    "update_hit_box",
     "set_notch_position",
     "set_input_focus",
-    "set_pinned_open",
-    "set_gaming_mode",
-    "update_taskbar_hit_box",
     "set_taskbar_input_focus",
     "set_taskbar_expanded_canvas",
-    "get_eco_sleep",
-    "set_eco_sleep",
     "trim_ram",
     "get_launch_at_startup",
     "set_launch_at_startup",
