@@ -10,6 +10,8 @@ export default defineConfig({
     target: "es2022",
     // Every engine Zivo runs in supports modulepreload natively.
     modulePreload: { polyfill: false },
+    // Read by scripts/page-bundle-size.mjs to tell what a window loads before any tab opens.
+    manifest: true,
   },
   test: {
     environment: "happy-dom",

@@ -2,5 +2,7 @@
 # Prints Zivo's measured figures; nothing here is asserted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "== page bundle"
+node scripts/page-bundle-size.mjs page/dist
 echo "== native benchmarks"
 build/linux/bench/zivo_bench --benchmark_min_time=0.2
