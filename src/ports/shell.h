@@ -31,7 +31,7 @@ class Shell {
   virtual void deliver_to(std::string_view label, const std::string& message) = 0;
 
   // --- windows; event-loop thread only. Unknown labels are ignored. ---
-  virtual Status create_window(const WindowSpec& spec) = 0;
+  virtual Status create_window(const WindowSpec& details) = 0;
   virtual bool has_window(std::string_view label) = 0;
   virtual void show_window(std::string_view label) = 0;
   virtual void hide_window(std::string_view label) = 0;

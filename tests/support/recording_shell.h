@@ -29,8 +29,8 @@ class RecordingShell : public Shell {
   void deliver_to_all(const std::string& message) override { record("*", message); }
   void deliver_to(std::string_view label, const std::string& message) override { record(std::string(label), message); }
 
-  Status create_window(const WindowSpec& spec) override {
-    windows_[spec.label] = spec;
+  Status create_window(const WindowSpec& details) override {
+    windows_[details.label] = details;
     return ok_status();
   }
   bool has_window(std::string_view label) override { return windows_.contains(std::string(label)); }

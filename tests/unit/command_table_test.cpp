@@ -26,10 +26,10 @@ TEST(CommandTable, MapsPageKeysToSnakeCaseParameters) {
       {"check_for_updates", "feedUrl", "feed_url"},   {"install_update", "downloadUrl", "download_url"},
   };
   for (const auto& c : cases) {
-    const CommandSpec* spec = find_command(c.command);
-    ASSERT_NE(spec, nullptr) << c.command;
+    const CommandSpec* command = find_command(c.command);
+    ASSERT_NE(command, nullptr) << c.command;
     bool found = false;
-    for (const auto& arg : spec->args) {
+    for (const auto& arg : command->args) {
       if (arg.key == c.key) {
         EXPECT_EQ(arg.param, c.param);
         found = true;

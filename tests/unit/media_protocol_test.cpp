@@ -29,8 +29,8 @@ struct FakeFileSpec {
 
 class FakeFile : public MediaFile {
  public:
-  FakeFile(FakeFileSpec spec, std::size_t* largest_read)
-      : spec_(spec), largest_read_(largest_read) {}
+  FakeFile(FakeFileSpec file, std::size_t* largest_read)
+      : spec_(file), largest_read_(largest_read) {}
 
   std::optional<std::uint64_t> size() override {
     if (spec_.size_fails) return std::nullopt;
@@ -54,7 +54,7 @@ class FakeFile : public MediaFile {
 
 class FakeFolder : public MediaFolder {
  public:
-  void add(const std::string& name, FakeFileSpec spec) { files_[name] = spec; }
+  void add(const std::string& name, FakeFileSpec file) { files_[name] = file; }
 
   std::unique_ptr<MediaFile> open(const std::string& file_name) override {
     opened.push_back(file_name);
@@ -216,7 +216,7 @@ TEST(MediaProtocol, LeadingSlashesAreStrippedAndMissingFilesAre404) {
 TEST(MediaProtocol, ReadFailuresFallBackOrAnswer500) {
   struct Case {
     const char* what;
-    FakeFileSpec spec;
+    FakeFileSpec file;
     std::optional<std::string> range;
     int status;
     std::uint64_t body_length;
@@ -234,7 +234,7 @@ TEST(MediaProtocol, ReadFailuresFallBackOrAnswer500) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFolder folder;
-    folder.add("v.mp4", c.spec);
+    folder.add("v.mp4", c.file);
     std::optional<std::string_view> range;
     if (c.range) range = *c.range;
     const MediaResponse response = answer_media_request("/v.mp4", range, folder);
@@ -244,7 +244,7 @@ TEST(MediaProtocol, ReadFailuresFallBackOrAnswer500) {
       EXPECT_TRUE(response.headers.empty());
     }
     // A file over 8 MiB is never read whole, not even after a failed read.
-    if (c.spec.size > 8 * kMiB) {
+    if (c.file.size > 8 * kMiB) {
       EXPECT_LE(folder.largest_read, 524288u);
     }
   }

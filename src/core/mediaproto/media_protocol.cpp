@@ -153,12 +153,12 @@ std::optional<ByteRange> parse_byte_range(std::string_view header, std::uint64_t
   if (!is_header_text(header) || header.substr(0, kRangePrefix.size()) != kRangePrefix) {
     return std::nullopt;
   }
-  const std::string_view spec = header.substr(kRangePrefix.size());
-  const std::size_t dash = spec.find('-');
-  const std::string_view start_text = spec.substr(0, dash);
+  const std::string_view ranges = header.substr(kRangePrefix.size());
+  const std::size_t dash = ranges.find('-');
+  const std::string_view start_text = ranges.substr(0, dash);
   const std::optional<std::string_view> end_text =
       dash == std::string_view::npos ? std::nullopt
-                                     : std::optional<std::string_view>(spec.substr(dash + 1));
+                                     : std::optional<std::string_view>(ranges.substr(dash + 1));
 
   const std::uint64_t start = parse_unsigned(start_text).value_or(0);
   const std::uint64_t last_u64 = std::numeric_limits<std::uint64_t>::max();

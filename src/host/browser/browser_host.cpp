@@ -240,11 +240,11 @@ void BrowserHost::deliver_to(std::string_view label, const std::string& message)
   target->push(message);
 }
 
-Status BrowserHost::create_window(const WindowSpec& spec) {
-  if (spec.label.empty()) return fail("a window needs a label");
+Status BrowserHost::create_window(const WindowSpec& details) {
+  if (details.label.empty()) return fail("a window needs a label");
   std::lock_guard lock(table_mutex_);
-  if (windows_.contains(spec.label)) return fail("window already exists: " + spec.label);
-  windows_.emplace(spec.label, WindowRecord{spec, WindowRect{0, 0, spec.width, spec.height}, spec.visible, false});
+  if (windows_.contains(details.label)) return fail("window already exists: " + details.label);
+  windows_.emplace(details.label, WindowRecord{details, WindowRect{0, 0, details.width, details.height}, details.visible, false});
   return ok_status();
 }
 
@@ -456,8 +456,8 @@ HttpResponse BrowserHost::serve_debug_windows() {
     std::lock_guard lock(table_mutex_);
     for (const auto& [label, window] : windows_) {
       windows.push_back({{"label", label},
-                         {"url", window.spec.url},
-                         {"title", window.spec.title},
+                         {"url", window.details.url},
+                         {"title", window.details.title},
                          {"created", true},
                          {"visible", window.visible},
                          {"attached", streams_.contains(label)},

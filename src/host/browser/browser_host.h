@@ -47,7 +47,7 @@ class BrowserHost : public Shell {
   void quit(int exit_code) override;
   void deliver_to_all(const std::string& message) override;
   void deliver_to(std::string_view label, const std::string& message) override;
-  Status create_window(const WindowSpec& spec) override;
+  Status create_window(const WindowSpec& details) override;
   bool has_window(std::string_view label) override;
   void show_window(std::string_view label) override;
   void hide_window(std::string_view label) override;
@@ -59,7 +59,7 @@ class BrowserHost : public Shell {
  private:
   struct EventStream;
   struct WindowRecord {
-    WindowSpec spec;
+    WindowSpec details;
     WindowRect rect;
     bool visible = true;
     bool click_through = false;

@@ -298,10 +298,10 @@ TEST_F(StateStoreFile, AWriterThatCannotStartFailsItsWaitersAndTheNextSaveStillW
 
 // The child side of the crash test: this same program started again with kCrashChildVariable set to
 // "<file>:<first number>". It saves numbered documents through a store until it is killed.
-[[noreturn]] void run_crash_child(const std::string& spec) {
-  const auto colon = spec.rfind(':');
-  const fs::path file = spec.substr(0, colon);
-  auto n = static_cast<std::uint32_t>(std::stoul(spec.substr(colon + 1)));
+[[noreturn]] void run_crash_child(const std::string& child_args) {
+  const auto colon = child_args.rfind(':');
+  const fs::path file = child_args.substr(0, colon);
+  auto n = static_cast<std::uint32_t>(std::stoul(child_args.substr(colon + 1)));
   StateStore store(file, default_state(), [](std::function<void()> job) { std::thread(std::move(job)).detach(); });
   while (true) {
     store.replace(numbered_document(n++));
@@ -312,7 +312,7 @@ TEST_F(StateStoreFile, AWriterThatCannotStartFailsItsWaitersAndTheNextSaveStillW
 }
 
 const bool kIsCrashChild = [] {
-  if (const char* spec = std::getenv(kCrashChildVariable)) run_crash_child(spec);
+  if (const char* child_args = std::getenv(kCrashChildVariable)) run_crash_child(child_args);
   return false;
 }();
 
