@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/common/strict_json.h"
+#include "core/common/unicode_text.h"
 
 namespace zivo {
 namespace {
@@ -407,36 +408,6 @@ Json to_json(const TaskbarConfig& t) {
               {"show_system_pod", t.show_system_pod}};
 }
 
-// --- white space ----------------------------------------------------------------------------------
-
-// Decodes the code point at `i` and advances; invalid bytes read as U+FFFD, which is not white space.
-std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || text.size() - i < length) {
-    ++i;
-    return 0xFFFD;
-  }
-  std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-  i += length;
-  return code;
-}
-
-// Unicode White_Space, the set a user may paste around an address.
-bool is_white_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-bool is_blank(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (!is_white_space(next_code_point(text, i))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<TodoItem> default_todos() {
@@ -514,7 +485,7 @@ std::string write_state_text(const ZivoPersistedState& state) {
 }
 
 void apply_load_fallbacks(ZivoPersistedState& state) {
-  if (is_blank(state.updater.feed_url)) state.updater.feed_url = std::string(kDefaultFeedUrl);
+  if (trim_white_space(state.updater.feed_url).empty()) state.updater.feed_url = std::string(kDefaultFeedUrl);
 }
 
 void adjust_taskbar_for_startup(ZivoPersistedState& state) {
