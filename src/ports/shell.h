@@ -16,6 +16,13 @@ struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The primary screen in physical pixels and its display scale (1.0 = 96 dpi).
+struct ScreenInfo {
+  int width = 1920;
+  int height = 1080;
+  double scale = 1.0;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -39,6 +46,14 @@ class Shell {
   virtual std::optional<bool> is_window_visible(std::string_view label) = 0;
   virtual void set_window_rect(std::string_view label, const WindowRect& rect) = 0;
   virtual void set_click_through(std::string_view label, bool click_through) = 0;
+  // false: the window never takes the keyboard focus (clicks still reach it); true: it may, and
+  // takes it now so a text field can be typed into.
+  virtual void set_focusable(std::string_view label, bool focusable) = 0;
+  // Window sleep: asleep lowers the web view's memory target and suspends it where the engine
+  // allows; awake resumes it. Showing and hiding stay separate calls.
+  virtual void set_view_asleep(std::string_view label, bool asleep) = 0;
+  // The primary screen; a host without real screens answers 1920 x 1080 at scale 1.
+  virtual ScreenInfo primary_screen() = 0;
 };
 
 }  // namespace zivo

@@ -40,6 +40,9 @@ class RecordingShell : public Shell {
   std::optional<bool> is_window_visible(std::string_view) override { return true; }
   void set_window_rect(std::string_view, const WindowRect&) override {}
   void set_click_through(std::string_view label, bool value) override { click_through_[std::string(label)] = value; }
+  void set_focusable(std::string_view label, bool value) override { focusable_[std::string(label)] = value; }
+  void set_view_asleep(std::string_view label, bool value) override { asleep_[std::string(label)] = value; }
+  ScreenInfo primary_screen() override { return screen_; }
 
   // Runs what the loop would have run so far; returns how many tasks ran.
   int run_posted() {
@@ -68,6 +71,9 @@ class RecordingShell : public Shell {
 
   std::map<std::string, WindowSpec> windows_;
   std::map<std::string, bool> click_through_;
+  std::map<std::string, bool> focusable_;
+  std::map<std::string, bool> asleep_;
+  ScreenInfo screen_;
 
  private:
   void record(std::string label, const std::string& message) {

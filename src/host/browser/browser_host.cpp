@@ -297,6 +297,14 @@ void BrowserHost::set_click_through(std::string_view label, bool click_through) 
   change_window(label, [&](WindowRecord& window) { window.click_through = click_through; });
 }
 
+void BrowserHost::set_focusable(std::string_view label, bool focusable) {
+  change_window(label, [&](WindowRecord& window) { window.focusable = focusable; });
+}
+
+void BrowserHost::set_view_asleep(std::string_view label, bool asleep) {
+  change_window(label, [&](WindowRecord& window) { window.asleep = asleep; });
+}
+
 // --- requests ---
 
 bool BrowserHost::is_allowed(const HttpRequest& request) const {
@@ -465,7 +473,9 @@ HttpResponse BrowserHost::serve_debug_windows() {
                          {"y", window.rect.y},
                          {"width", window.rect.width},
                          {"height", window.rect.height},
-                         {"click_through", window.click_through}});
+                         {"click_through", window.click_through},
+                         {"focusable", window.focusable},
+                         {"asleep", window.asleep}});
     }
   }
   Json body = {{"windows", std::move(windows)}, {"app", bridge_->debug_snapshot()}};

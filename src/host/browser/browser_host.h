@@ -55,6 +55,9 @@ class BrowserHost : public Shell {
   std::optional<bool> is_window_visible(std::string_view label) override;
   void set_window_rect(std::string_view label, const WindowRect& rect) override;
   void set_click_through(std::string_view label, bool click_through) override;
+  void set_focusable(std::string_view label, bool focusable) override;
+  void set_view_asleep(std::string_view label, bool asleep) override;
+  ScreenInfo primary_screen() override { return ScreenInfo{}; }
 
  private:
   struct EventStream;
@@ -63,6 +66,8 @@ class BrowserHost : public Shell {
     WindowRect rect;
     bool visible = true;
     bool click_through = false;
+    bool focusable = false;
+    bool asleep = false;
   };
 
   HttpResponse handle(const HttpRequest& request, StopSignal& stop);
