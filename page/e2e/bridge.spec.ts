@@ -1,5 +1,5 @@
 // The bridge end to end: real native program, real Chromium, real state.json.
-import { expect, test } from "@playwright/test";
+import { expect, test, type Page } from "@playwright/test";
 import { readFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import path from "node:path";
@@ -21,23 +21,35 @@ function readState(): { raw: string; doc: any } {
 }
 
 // The other windows hear of a save before the file is written: wait for the file itself.
-async function savedAccent(): Promise<string | null> {
+async function savedAutoHide(): Promise<boolean | null> {
   try {
-    return readState().doc.theme.accent_color;
+    return readState().doc.theme.auto_hide_maximized;
   } catch {
     return null;
   }
 }
 
+// The auto-hide hotkey's event makes the notch flip a theme flag and save the whole document.
+async function pressAutoHide(): Promise<void> {
+  const res = await fetch(host.base + "bridge/emit", {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Origin: new URL(host.url).origin },
+    body: JSON.stringify({ emit: "zivo://toggle-autohide", payload: true, label: "e2e" }),
+  });
+  expect(res.status).toBeLessThan(300);
+}
+
+async function loaded(page: Page): Promise<void> {
+  await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
+}
+
 test("the notch shows the version and saves a document that reads back from disk @wine", async ({ page }) => {
   await page.goto(host.url);
-  await expect(page.getByTestId("version")).toHaveText("1.0.28");
-  await expect(page.getByTestId("accent")).toHaveText("#22C55E");
+  await loaded(page);
+  await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-version", "1.0.28");
 
-  await page.getByTestId("accent-input").fill("#FF00AA");
-  await page.getByTestId("save").click();
-  await expect(page.getByTestId("sync-count")).toHaveText("1");
-  await expect.poll(savedAccent).toBe("#FF00AA");
+  await pressAutoHide();
+  await expect.poll(savedAutoHide).toBe(false);
 
   const { raw } = readState();
   expect(raw.startsWith('{\n  "todos": [')).toBe(true);
@@ -49,27 +61,28 @@ test("a save in one window arrives as state-sync in the other and matches the fi
   const taskbar = await context.newPage();
   await taskbar.goto(host.base + "index.html?window=taskbar");
   await notch.goto(host.url);
-  await expect(notch.getByTestId("accent")).toHaveText("#22C55E");
+  await loaded(notch);
   await expect(taskbar.getByTestId("sync-count")).toHaveText("0");
 
-  await notch.getByTestId("accent-input").fill("#123456");
-  await notch.getByTestId("save").click();
+  await pressAutoHide();
 
   await expect(taskbar.getByTestId("sync-count")).toHaveText("1");
-  await expect(taskbar.getByTestId("accent")).toHaveText("#123456");
-  await expect.poll(savedAccent).toBe("#123456");
+  await expect.poll(savedAutoHide).toBe(false);
   const { doc } = readState();
-  const shown = JSON.parse((await notch.getByTestId("state-json").textContent()) ?? "null");
-  expect(doc).toEqual(shown);
+  expect(doc.theme.accent_color).toBe("#22C55E");
+  await expect(taskbar.getByTestId("accent")).toHaveText(doc.theme.accent_color);
 });
 
-test("a reload after a save shows the saved document", async ({ page }) => {
+test("a reload after a save works on the saved document", async ({ page }) => {
   await page.goto(host.url);
-  await page.getByTestId("accent-input").fill("#ABCDEF");
-  await page.getByTestId("save").click();
-  await expect(page.getByTestId("sync-count")).toHaveText("1");
+  await loaded(page);
+  await pressAutoHide();
+  await expect.poll(savedAutoHide).toBe(false);
   await page.reload();
-  await expect(page.getByTestId("accent")).toHaveText("#ABCDEF");
+  await loaded(page);
+  // Flipping again only gives true when the reloaded page started from the saved false.
+  await pressAutoHide();
+  await expect.poll(savedAutoHide).toBe(true);
 });
 
 function rawGet(url: string, headers: Record<string, string>): Promise<number> {

@@ -12,8 +12,10 @@ const kReadyPrefix = "Zivo browser host: ";
 const pageDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
 export interface ZivoHostOptions {
-  /** Extra command-line arguments, e.g. "--test-hooks". */
+  /** Extra command-line arguments. */
   args?: string[];
+  /** Adds --test-hooks: a scripted pointer, keys and foreground window (see overlayHooks.ts). */
+  testHooks?: boolean;
   /** Extra environment, e.g. service address overrides pointing at local fakes. */
   env?: Record<string, string>;
   /** Reuse a LOCALAPPDATA folder (to restart on the same data); a fresh one otherwise. */
@@ -62,7 +64,7 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
 
   // ZIVO_WRAPPER runs the program through another one, e.g. Wine for the Windows build.
   const wrapper = process.env.ZIVO_WRAPPER;
-  const args = ["--host=browser", "--port", "0", ...(options.args ?? [])];
+  const args = ["--host=browser", "--port", "0", ...(options.testHooks ? ["--test-hooks"] : []), ...(options.args ?? [])];
   const [command, argv] = wrapper ? [wrapper, [zivoExe(), ...args]] : [zivoExe(), args];
   const child = spawn(command, argv, {
     env: { ...process.env, ...options.env, LOCALAPPDATA: dataDir },

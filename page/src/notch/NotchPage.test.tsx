@@ -1,89 +1,416 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import type { ZivoPersistedState } from "../state/types";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { NotchBridge } from "./store";
+import { NotchController } from "./store";
 
-// A stand-in for the desktop host: answers the two load commands and records saves.
-let saved: unknown[];
-let saveError: string | null;
-const doc = {
-  todos: [{ id: "t1", text: "Review daily goals", done: false, created_at: 1 }],
-  has_accepted_eula: true,
-  theme: { accent_color: "#22C55E", eye_style: "visor" },
-} as unknown as ZivoPersistedState;
-
-beforeEach(() => {
-  saved = [];
-  saveError = null;
-  const answer = (message: { id: number; cmd: string; args: any }) => {
-    if (message.cmd === "get_app_version") return { id: message.id, ok: true, value: "1.0.28" };
-    if (message.cmd === "get_persisted_state") return { id: message.id, ok: true, value: doc };
-    saved.push(message.args);
-    return saveError ? { id: message.id, ok: false, error: saveError } : { id: message.id, ok: true, value: null };
-  };
-  vi.stubGlobal("webkit", {
-    messageHandlers: { zivo: { postMessage: async (text: string) => JSON.stringify(answer(JSON.parse(text))) } },
-  });
-  vi.resetModules();
-});
-
-let root: HTMLElement;
-afterEach(async () => {
-  await act(() => render(null, root));
-  root.remove();
-  vi.unstubAllGlobals();
-});
-
-/** Lets the bridge's promise chains and Preact's deferred renders run to the end. */
-const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
-
-async function mount() {
-  const { NotchPage } = await import("./NotchPage");
-  root = document.createElement("div");
-  document.body.append(root);
-  await act(() => render(<NotchPage />, root));
-  await settle();
-  const byId = (id: string) => root.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
-  const save = async (accent: string) => {
-    const input = byId("accent-input") as HTMLInputElement;
-    input.value = accent;
-    await act(() => {
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    await act(() => (byId("save") as HTMLButtonElement).click());
-    await settle();
-  };
-  return { byId, save };
+// A stand-in for the native half: answers commands from a table, records every call, and hands
+// events to the page's listeners.
+interface Call {
+  cmd: string;
+  args: any;
 }
 
-it("shows the loaded document and saves the whole of it with the new accent", async () => {
-  const { byId, save } = await mount();
-  expect(byId("version")?.textContent).toBe("1.0.28");
-  expect(byId("accent")?.textContent).toBe("#22C55E");
-  expect(byId("todo-count")?.textContent).toBe("1");
-  expect(JSON.parse(byId("state-json")!.textContent!)).toEqual(doc);
+function fakeBridge(answers: Record<string, unknown | ((args: any) => unknown)> = {}, insideShell = true) {
+  const calls: Call[] = [];
+  const handlers = new Map<string, Set<(p: unknown) => void>>();
+  const pending: Array<() => void> = [];
+  const bridge: NotchBridge = {
+    insideShell,
+    invoke: ((cmd: string, args?: unknown) => {
+      calls.push({ cmd, args: args ?? {} });
+      const answer = answers[cmd];
+      if (answer === "hold") return new Promise<any>((resolve) => pending.push(() => resolve(answers[`${cmd}:value`])));
+      if (answer instanceof Error) return Promise.reject(answer);
+      if (answer === undefined) return Promise.reject(new Error(`${cmd} is not available yet`));
+      return Promise.resolve(typeof answer === "function" ? answer(args) : answer);
+    }) as NotchBridge["invoke"],
+    listen: ((event: string, handler: (p: unknown) => void) => {
+      if (!handlers.has(event)) handlers.set(event, new Set());
+      handlers.get(event)!.add(handler);
+      return () => handlers.get(event)!.delete(handler);
+    }) as NotchBridge["listen"],
+  };
+  const emit = (event: string, payload: unknown) => handlers.get(event)?.forEach((h) => h(payload));
+  const named = (cmd: string) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+  const release = () => pending.splice(0).forEach((r) => r());
+  return { bridge, calls, emit, named, release, handlers };
+}
 
-  await save(" #FF0000 ");
+const accepted = { has_accepted_eula: true, has_seen_guide: true, theme: { accent_color: "#F59E0B" } };
+const kOk = { save_persisted_state: null, update_hit_box: null, set_pinned_open: null, set_notch_position: null, trim_ram: 0 };
 
-  expect(saved).toEqual([{ next: { ...doc, theme: { ...doc.theme, accent_color: "#FF0000" } } }]);
-  expect(byId("error")).toBeNull();
+beforeEach(() => {
+  vi.useFakeTimers({ now: new Date("2026-12-13T21:05:00") });
 });
 
-it("replaces its copy on every state sync", async () => {
-  const { byId } = await mount();
-  const next = { ...doc, theme: { ...doc.theme, accent_color: "#0000FF" } };
-  await act(() => globalThis.__zivoDeliver!({ event: "zivo://state-sync", payload: next }));
-  expect(byId("accent")?.textContent).toBe("#0000FF");
-  expect(byId("sync-count")?.textContent).toBe("1");
+afterEach(() => {
+  vi.useRealTimers();
 });
 
-it("shows why a save failed and refuses an empty colour without calling", async () => {
-  const { byId, save } = await mount();
-  saveError = "Access is denied. (os error 5)";
-  await save("#123456");
-  expect(byId("error")?.textContent).toBe("Access is denied. (os error 5)");
+async function started(answers: Record<string, unknown> = {}, insideShell = true) {
+  const f = fakeBridge({ ...kOk, get_persisted_state: accepted, ...answers }, insideShell);
+  const ctl = new NotchController(f.bridge);
+  ctl.start();
+  await vi.advanceTimersByTimeAsync(0);
+  return { ...f, ctl };
+}
 
-  await save("   ");
-  expect(saved).toHaveLength(1);
-  expect(byId("error")?.textContent).toMatch(/Enter an accent colour/);
+describe("start sequence and saving", () => {
+  it("lays the document over the defaults, rebuilds theme and taskbar and falls back to the default feed", async () => {
+    const { ctl } = await started({
+      get_persisted_state: { ...accepted, taskbar: { enabled: true }, updater: { feed_url: "  ", auto_check: false } },
+      get_app_version: "1.0.28",
+    });
+    const doc = ctl.state.doc;
+    expect(ctl.state.loaded).toBe(true);
+    expect(ctl.state.version).toBe("1.0.28");
+    expect(doc.theme.accent_color).toBe("#F59E0B");
+    expect(doc.theme.eye_style).toBe("visor");
+    expect(doc.taskbar).toMatchObject({ enabled: true, position: "center" });
+    expect(doc.updater).toEqual({ feed_url: "https://updates.zivo.app/latest.json", auto_check: false });
+    expect(ctl.state.peek).toBeNull();
+  });
+
+  it.each([
+    [{ has_accepted_eula: false, has_seen_guide: false }, true, "Privacy Notice & Terms", "TERMS"],
+    [{ has_accepted_eula: true, has_seen_guide: false }, true, "Zivo Ready — Hover Here", "GUIDE"],
+    [{ has_accepted_eula: false, has_seen_guide: true }, false, "Privacy Notice & Terms", "TERMS"],
+  ])("first-run flags %o open the guide (%s) and peek %s", async (flags, guide, title, value) => {
+    const { ctl } = await started({ get_persisted_state: flags });
+    expect(ctl.state.guideOpen).toBe(guide);
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "focus", title, value });
+  });
+
+  it("does not save edits made before the document arrives, and saves the whole document after", async () => {
+    const { ctl, named, release } = await started({ get_persisted_state: "hold", "get_persisted_state:value": accepted });
+    ctl.actions.update({ quiet_mode: true });
+    expect(named("save_persisted_state")).toEqual([]);
+
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    ctl.actions.update({ theme: { notch_position: "left" } });
+    const saves = named("save_persisted_state");
+    expect(saves).toHaveLength(1);
+    expect(saves[0].next).toEqual(ctl.state.doc);
+    expect(saves[0].next.theme).toMatchObject({ notch_position: "left", accent_color: "#F59E0B" });
+  });
+
+  it("calls set_notch_position before the save that carries it", async () => {
+    const { ctl, calls } = await started();
+    ctl.actions.update({ theme: { notch_position: "right" } });
+    const order = calls.map((c) => c.cmd).filter((c) => c === "set_notch_position" || c === "save_persisted_state");
+    expect(order).toEqual(["set_notch_position", "save_persisted_state"]);
+  });
+
+  it("sets loaded and keeps the defaults when the document cannot be read, and ignores failed side requests", async () => {
+    const { ctl } = await started({ get_persisted_state: new Error("disk on fire") });
+    expect(ctl.state.loaded).toBe(true);
+    expect(ctl.state.doc.theme.accent_color).toBe("#22C55E");
+    expect(ctl.state.peek).toBeNull();
+    expect(ctl.state.media.has_session).toBe(false);
+  });
+
+  it("makes no native call at all outside the shell", async () => {
+    const { ctl, calls, emit } = await started({}, false);
+    ctl.actions.update({ quiet_mode: true });
+    emit("zivo://hover", true);
+    await vi.advanceTimersByTimeAsync(5000);
+    ctl.wheel(-100);
+    expect(calls).toEqual([]);
+    expect(ctl.state.doc.quiet_mode).toBe(true);
+  });
+
+  it("state-sync without a taskbar resets it; toggle-autohide flips a missing flag off and saves", async () => {
+    const { ctl, emit, named } = await started({ get_persisted_state: { ...accepted, taskbar: { enabled: true } } });
+    emit("zivo://state-sync", { ...accepted, theme: { accent_color: "#111111" } });
+    expect(ctl.state.doc.taskbar.enabled).toBe(false);
+    expect(ctl.state.doc.theme.accent_color).toBe("#111111");
+
+    emit("zivo://toggle-autohide", true);
+    expect(ctl.state.doc.theme.auto_hide_maximized).toBe(false);
+    expect(named("save_persisted_state").at(-1).next.theme.auto_hide_maximized).toBe(false);
+  });
+});
+
+describe("opening and closing", () => {
+  it("opens 30 ms after native hover and closes 220 ms after it ends", async () => {
+    const { ctl, emit } = await started();
+    emit("zivo://hover", true);
+    await vi.advanceTimersByTimeAsync(29);
+    expect(ctl.state.expanded).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ctl.state.expanded).toBe(true);
+    emit("zivo://hover", false);
+    await vi.advanceTimersByTimeAsync(219);
+    expect(ctl.state.expanded).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ctl.state.expanded).toBe(false);
+  });
+
+  it("with open_trigger click, hovering never opens but a click does", async () => {
+    const { ctl, emit } = await started({ get_persisted_state: { ...accepted, theme: { open_trigger: "click" } } });
+    emit("zivo://hover", true);
+    ctl.pointerEnter();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(ctl.state.expanded).toBe(false);
+    ctl.clickCollapsed();
+    expect(ctl.state.expanded).toBe(true);
+    ctl.pointerLeave();
+    await vi.advanceTimersByTimeAsync(240);
+    expect(ctl.state.expanded).toBe(false);
+  });
+
+  it("gaming mode closes, unpins and drops focus locally, and peeks", async () => {
+    const { ctl, emit } = await started();
+    ctl.actions.setPinned(true);
+    ctl.actions.setInputFocus(true);
+    emit("zivo://gaming-mode", true);
+    expect(ctl.state).toMatchObject({ expanded: false, pinned: false, inputFocus: false, gamingMode: true });
+    expect(ctl.state.peek?.peek).toMatchObject({ title: "Gaming Mode ON", value: "LOCK", durationMs: 2600 });
+  });
+
+  it("open-updater selects the updates pane on system and pins natively", async () => {
+    const { ctl, emit, named } = await started();
+    emit("zivo://open-updater", true);
+    expect(ctl.state).toMatchObject({ systemPane: "updates", activeTab: "system", pinned: true, expanded: true });
+    expect(named("set_pinned_open")).toEqual([{ pinned: true }]);
+  });
+});
+
+describe("peek slot", () => {
+  it("holds a peek while expanded and shows it afterwards only while its time lasts", async () => {
+    const { ctl, emit } = await started();
+    ctl.clickCollapsed();
+    emit("zivo://clipboard-toast", { is_secret: true, preview: "••••", char_count: 32 });
+    expect(ctl.shape.state).toBe("expanded");
+    expect(ctl.state.peek?.peek).toMatchObject({ title: "Secret Copied (Masked)", value: "32c", durationMs: 3200 });
+
+    ctl.actions.closePanel();
+    expect(ctl.shape).toMatchObject({ state: "peek", width: 328, height: 44 });
+    await vi.advanceTimersByTimeAsync(3200);
+    expect(ctl.shape.state).toBe("resting");
+
+    ctl.clickCollapsed();
+    emit("zivo://power-toast", { charging: false, battery_percent: 41.6, has_battery: true });
+    await vi.advanceTimersByTimeAsync(3300);
+    ctl.actions.closePanel();
+    expect(ctl.shape.state).toBe("resting");
+  });
+
+  it("a new peek replaces the old one and restarts the one timer", async () => {
+    const { ctl, emit } = await started();
+    emit("zivo://startup-changed", true);
+    await vi.advanceTimersByTimeAsync(3000);
+    emit("zivo://win-notif", { id: 1, app_name: "Slack", title: "Ana", body: "", timestamp: 1 });
+    expect(ctl.shape).toMatchObject({ state: "peek", width: 376, height: 64 });
+    await vi.advanceTimersByTimeAsync(4799);
+    expect(ctl.state.peek?.peek.subtitle).toBe("Notification from Slack");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ctl.state.peek).toBeNull();
+  });
+
+  it("a peek untucks a pill tucked over a full-screen window for its duration", async () => {
+    const { ctl, emit } = await started();
+    emit("zivo://fullscreen", true);
+    expect(ctl.shape.state).toBe("tucked");
+    emit("zivo://shelf-updated", [{ id: "a", path: "/t/a.pdf", name: "a.pdf", ext: "pdf", size_bytes: 1, is_dir: false, preview_data_url: null }]);
+    expect(ctl.shape.state).toBe("peek");
+    expect(ctl.state.peek?.peek).toMatchObject({ title: "Staged in Shelf", subtitle: "a.pdf", value: "1" });
+    expect(ctl.state.activeTab).toBe("shelf");
+    await vi.advanceTimersByTimeAsync(3200);
+    expect(ctl.shape.state).toBe("tucked");
+  });
+
+  it("clearing a peek that was already replaced leaves the newer one", async () => {
+    const { ctl } = await started();
+    const first = ctl.actions.showPeek({ kind: "focus", title: "a", subtitle: "" });
+    ctl.actions.showPeek({ kind: "focus", title: "b", subtitle: "" });
+    ctl.actions.clearPeek(first);
+    expect(ctl.state.peek?.peek.title).toBe("b");
+  });
+});
+
+describe("notifications, volume and calls", () => {
+  it("counts in-scope notifications only and clears the count while notifs is open", async () => {
+    const { ctl, emit } = await started({ get_persisted_state: { ...accepted, theme: { notif_scope: "chat" } } });
+    emit("zivo://win-notif", { id: 1, app_name: "Chrome", title: "x", body: "y", timestamp: 1 });
+    expect(ctl.state.unread).toBe(0);
+    expect(ctl.state.peek).toBeNull();
+    emit("zivo://win-notif", { id: 2, app_name: "Discord", title: "x", body: "y", timestamp: 2 });
+    expect(ctl.state.unread).toBe(1);
+    expect(ctl.shape.state).toBe("peek");
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(ctl.shape).toMatchObject({ state: "activity", width: 224 });
+
+    ctl.actions.switchTab("notifs");
+    ctl.clickCollapsed();
+    expect(ctl.state.unread).toBe(0);
+  });
+
+  it("the wheel shows the page's volume even when set_volume is not available yet", async () => {
+    const { ctl, named } = await started({ get_audio_state: { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false } });
+    ctl.wheel(-120);
+    ctl.wheel(-120);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named("set_volume")).toEqual([{ level: 0.55 }, { level: 0.6 }]);
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", value: "60%" });
+    expect(ctl.state.audio.master_volume).toBe(0.6);
+  });
+
+  it("pauses for a call when the mic comes on during playback and resumes after", async () => {
+    const { ctl, emit, named } = await started({ control_media: null });
+    const audio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };
+    emit("zivo://media", { has_session: true, is_playing: true, title: "Song", artist: "Band", position_secs: 0, duration_secs: 100 });
+    emit("zivo://audio", audio);
+    emit("zivo://audio", { ...audio, mic_in_use: true });
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "mic", title: "Call Active", value: "CALL" });
+    emit("zivo://audio", audio);
+    expect(named("control_media").map((a) => a.action)).toEqual(["pause", "play"]);
+  });
+});
+
+describe("pill shape and native hit box", () => {
+  it.each([
+    ["resting", () => {}, { x: 322, y: 0, width: 136, height: 24, radius: 12 }],
+    ["tucked slim bar", (emit: any) => emit("zivo://maximized", true), { x: 342, y: 0, width: 96, height: 14, radius: 6 }],
+    ["gaming lock", (emit: any) => emit("zivo://gaming-mode", true), null],
+  ])("reports the %s box", async (_, act, box) => {
+    const { emit, named, ctl } = await started();
+    act(emit);
+    if (box) expect(named("update_hit_box").at(-1)).toEqual({ hitBox: box });
+    else {
+      // The gaming peek untucks the pill; once it ends the amber lock badge is tucked in.
+      await vi.advanceTimersByTimeAsync(2600);
+      expect(named("update_hit_box").at(-1)).toEqual({ hitBox: { x: 312, y: 0, width: 156, height: 22, radius: 11 } });
+      expect(ctl.shape.state).toBe("tucked-gaming");
+    }
+  });
+
+  it("never tucks while the licence is pending", async () => {
+    const { ctl, emit } = await started({ get_persisted_state: { has_accepted_eula: false, has_seen_guide: true } });
+    await vi.advanceTimersByTimeAsync(6000);
+    emit("zivo://fullscreen", true);
+    expect(ctl.shape).toMatchObject({ state: "eula", width: 188, height: 26 });
+    ctl.clickCollapsed();
+    expect(ctl.shape).toMatchObject({ state: "expanded-eula", width: 492, height: 274 });
+  });
+
+  it("sends no hit box when nothing about the shape changed", async () => {
+    const { emit, named } = await started();
+    const before = named("update_hit_box").length;
+    emit("zivo://app-context", { mode: "browser", app_name: "Firefox" });
+    emit("zivo://media", { has_session: false, is_playing: false, title: "", artist: "", position_secs: 0, duration_secs: 0 });
+    expect(named("update_hit_box")).toHaveLength(before);
+  });
+});
+
+describe("memory trims", () => {
+  it("trims 2200 and 3500 ms after collapsing, and not when the panel reopens first", async () => {
+    const { ctl, named } = await started();
+    await vi.advanceTimersByTimeAsync(3500);
+    expect(named("trim_ram")).toHaveLength(2);
+
+    ctl.clickCollapsed();
+    ctl.actions.closePanel();
+    await vi.advanceTimersByTimeAsync(2000);
+    ctl.clickCollapsed();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(named("trim_ram")).toHaveLength(2);
+
+    ctl.actions.closePanel();
+    ctl.actions.showPeek({ kind: "focus", title: "t", subtitle: "" });
+    await vi.advanceTimersByTimeAsync(3500);
+    // The peek held the quiet trim back; it follows 2200 ms after the peek ends.
+    expect(named("trim_ram")).toHaveLength(3);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(named("trim_ram")).toHaveLength(4);
+  });
+});
+
+describe("the page", () => {
+  let root: HTMLElement;
+  afterEach(async () => {
+    await act(() => render(null, root));
+    root.remove();
+  });
+
+  it("draws the resting pill and the update alert, whose Update Now starts the install", async () => {
+    const { NotchRoot } = await import("./NotchPage");
+    const f = fakeBridge({ ...kOk, get_persisted_state: accepted });
+    root = document.createElement("div");
+    document.body.append(root);
+    await act(() => render(<NotchRoot bridge={f.bridge} />, root));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    const pill = () => root.querySelector('[data-testid="pill"]') as HTMLElement;
+    expect(pill().dataset.state).toBe("resting");
+    expect(root.querySelector('[aria-label="Zivo visor resting"]')).not.toBeNull();
+    expect(document.documentElement.style.getPropertyValue("--zivo-accent")).toBe("#F59E0B");
+
+    await act(() => f.emit("zivo://update-available", { current_version: "1.0.28", latest_version: "1.1.0", update_available: true, notes: "", download_url: "https://x/z.exe", sha256: "ab" }));
+    expect(pill().dataset.state).toBe("peek");
+    expect(pill().textContent).toContain("Zivo Update · Software Update");
+    expect(pill().textContent).toContain("Zivo v1.1.0 Available");
+    (root.querySelector(".zivo-peek-primary") as HTMLButtonElement).click();
+    expect(f.named("install_update")).toEqual([{ downloadUrl: "https://x/z.exe", sha256: "ab" }]);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(pill().dataset.state).toBe("activity");
+  });
+
+  it("a long downward drag of the lyric pill tears the lyrics off at the release point", async () => {
+    const { NotchRoot } = await import("./NotchPage");
+    const f = fakeBridge({ ...kOk, get_persisted_state: accepted, detach_floating_lyrics: null });
+    root = document.createElement("div");
+    document.body.append(root);
+    await act(() => render(<NotchRoot bridge={f.bridge} />, root));
+    await act(async () => {
+      f.emit("zivo://media", { has_session: true, is_playing: true, title: "Song", artist: "Band", position_secs: 1, duration_secs: 9 });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    const pill = root.querySelector('[data-testid="pill"]') as HTMLElement;
+    expect(pill.dataset.state).toBe("activity-lyric");
+    const pointer = (type: string, y: number) =>
+      pill.dispatchEvent(new PointerEvent(type, { bubbles: true, button: 0, pointerId: 1, clientY: y, screenX: 700.4, screenY: 80 + y }));
+
+    await act(() => {
+      pointer("pointerdown", 10);
+      pointer("pointermove", 14);
+    });
+    expect(pill.style.transform).toBe("");
+    await act(() => {
+      pointer("pointermove", 40);
+    });
+    expect(pill.style.transform).toContain("translateY(12.6px)");
+    await act(() => {
+      pointer("pointerup", 50);
+    });
+    expect(f.named("detach_floating_lyrics")).toEqual([{ x: 700, y: 130 }]);
+    expect(pill.style.transform).toBe("");
+    await act(() => f.emit("zivo://lyrics-floating", true));
+    expect(pill.dataset.state).toBe("activity");
+  });
+
+  it("a focused text field anywhere in the pill holds the panel open and tells the native side", async () => {
+    const { NotchRoot } = await import("./NotchPage");
+    const f = fakeBridge({ ...kOk, get_persisted_state: accepted, set_input_focus: null });
+    root = document.createElement("div");
+    document.body.append(root);
+    await act(() => render(<NotchRoot bridge={f.bridge} />, root));
+    const pill = root.querySelector('[data-testid="pill"]') as HTMLElement;
+    const field = document.createElement("input");
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    pill.append(field, box);
+
+    await act(() => box.focus());
+    expect(f.named("set_input_focus")).toEqual([]);
+    await act(() => field.focus());
+    expect(pill.dataset.state).toBe("expanded");
+    await act(() => field.blur());
+    expect(f.named("set_input_focus")).toEqual([{ focused: true }, { focused: false }]);
+  });
 });

@@ -1,101 +1,63 @@
-import { Palette } from "lucide-preact";
-import { useEffect, useState } from "preact/hooks";
-import { invoke, listen } from "../bridge/client";
-import type { ZivoPersistedState } from "../state/types";
+// The notch window's page: owns the store, applies the theme and draws the pill.
+
+import { useEffect, useMemo, useReducer, useState } from "preact/hooks";
+import { insideZivo, invoke, listen } from "../bridge/client";
+import { Pill } from "./pill/Pill";
+import { NotchContext, NotchController, type MeasureText, type NotchBridge } from "./store";
+import { applyThemeVars, motionPresetOf } from "./themeVars";
 import "./notch.css";
 
-const kEnterColour = "Enter an accent colour, for example #22C55E";
+let canvas: HTMLCanvasElement | null = null;
 
-function messageOf(err: unknown): string {
-  return err instanceof Error ? err.message : String(err);
-}
+/** The lyric line's width in the pill's type; null where no canvas can measure. */
+const measureLyric: MeasureText = (text, fontStack) => {
+  try {
+    canvas ??= document.createElement("canvas");
+    const ctx = canvas.getContext("2d");
+    if (!ctx || typeof ctx.measureText !== "function") return null;
+    ctx.font = `500 11.5px ${fontStack}`;
+    const width = ctx.measureText(text).width;
+    return Number.isFinite(width) && width > 0 ? width : null;
+  } catch {
+    return null;
+  }
+};
+
+const kBridge: NotchBridge = { insideShell: insideZivo, invoke, listen };
 
 export function NotchPage() {
-  const [version, setVersion] = useState<string | null>(null);
-  const [doc, setDoc] = useState<ZivoPersistedState | null>(null);
-  const [syncCount, setSyncCount] = useState(0);
-  const [draft, setDraft] = useState("");
-  const [error, setError] = useState<string | null>(null);
+  return <NotchRoot bridge={kBridge} />;
+}
+
+/** The page over any bridge (tests hand in their own). */
+export function NotchRoot({ bridge }: { bridge: NotchBridge }) {
+  const [ctl] = useState(() => new NotchController(bridge, measureLyric));
+  const [, rerender] = useReducer((n: number) => n + 1, 0);
 
   useEffect(() => {
-    let live = true;
-    const report = (err: unknown) => live && setError(messageOf(err));
-    invoke("get_app_version").then((v) => live && setVersion(v), report);
-    // A sync that lands before the first load already holds the newer document.
-    invoke("get_persisted_state").then((d) => live && setDoc((held) => held ?? d), report);
-    const unlisten = listen("zivo://state-sync", (next) => {
-      setDoc(next);
-      setSyncCount((n) => n + 1);
-    });
+    const off = ctl.subscribe(() => rerender(0));
+    ctl.start();
     return () => {
-      live = false;
-      unlisten();
+      off();
+      ctl.stop();
     };
-  }, []);
+  }, [ctl]);
 
-  const accent = doc?.theme?.accent_color ?? "";
+  const theme = ctl.state.doc.theme;
+  useEffect(() => {
+    const root = document.documentElement;
+    applyThemeVars(root, theme);
+    root.classList.toggle("zivo-reduced-motion", motionPresetOf(theme?.anim_style).reduced);
+    // Fonts may arrive after the first measure: measure the lyric line again once they have.
+    document.fonts?.ready.then(() => ctl.setMeasure(measureLyric), () => undefined);
+  }, [theme]);
 
-  async function save(e: Event) {
-    e.preventDefault();
-    // The native document must have arrived first: saving the page's guess would overwrite it.
-    if (!doc) return;
-    const accent_color = draft.trim();
-    if (!accent_color) {
-      setError(kEnterColour);
-      return;
-    }
-    try {
-      await invoke("save_persisted_state", { next: { ...doc, theme: { ...doc.theme, accent_color } } });
-      setError(null);
-    } catch (err) {
-      setError(messageOf(err));
-    }
-  }
-
+  const store = useMemo(() => ({ state: ctl.state, actions: ctl.actions }), [ctl.state]);
   return (
-    <main class="card notch" style={{ "--zivo-accent": accent || "#22C55E" }}>
-      <header>
-        <h1>Zivo</h1>
-        <span class="muted" data-testid="version">
-          {version ?? "…"}
-        </span>
-      </header>
-
-      <dl>
-        <dt>Accent</dt>
-        <dd>
-          <span class="swatch" />
-          <span data-testid="accent">{doc ? accent : "…"}</span>
-        </dd>
-        <dt>Licence accepted</dt>
-        <dd data-testid="eula">{doc ? String(doc.has_accepted_eula) : "…"}</dd>
-        <dt>Tasks</dt>
-        <dd data-testid="todo-count">{doc ? (doc.todos?.length ?? 0) : "…"}</dd>
-        <dt>Syncs</dt>
-        <dd data-testid="sync-count">{syncCount}</dd>
-      </dl>
-
-      <form onSubmit={save}>
-        <Palette size={14} aria-hidden="true" />
-        <input
-          data-testid="accent-input"
-          aria-label="Accent colour"
-          placeholder={accent || "#22C55E"}
-          value={draft}
-          onInput={(e) => setDraft(e.currentTarget.value)}
-        />
-        <button data-testid="save" type="submit" disabled={!doc}>
-          Save
-        </button>
-      </form>
-
-      {error && (
-        <p class="error" data-testid="error" role="alert">
-          {error}
-        </p>
-      )}
-
-      {doc && <pre data-testid="state-json">{JSON.stringify(doc, null, 2)}</pre>}
-    </main>
+    <NotchContext.Provider value={store}>
+      <main class="zivo-notch" data-loaded={String(ctl.state.loaded)} data-version={ctl.state.version ?? ""}>
+        <Pill ctl={ctl} />
+      </main>
+    </NotchContext.Provider>
   );
 }

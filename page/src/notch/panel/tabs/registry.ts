@@ -1,0 +1,24 @@
+// Each tab's view, loaded the first time the tab is shown. Views that their own features have not
+// filled yet show the tab's label.
+
+import type { ComponentType } from "preact";
+import { kWidgetCatalogue, kStudioTab } from "../../dockTabs";
+import { lazyView } from "../lazyView";
+
+export interface TabViewProps {
+  id: string;
+}
+
+const labelView = () => import("./LabelTab").then((m) => m.LabelTab);
+
+const views = new Map<string, ComponentType<TabViewProps>>([
+  [kStudioTab, lazyView(labelView)],
+  ...kWidgetCatalogue.map((e) => [e.id, lazyView(labelView)] as const),
+]);
+
+/** The view of a tab id; unknown ids get the label view too. */
+export function tabView(id: string): ComponentType<TabViewProps> {
+  let view = views.get(id);
+  if (!view) views.set(id, (view = lazyView(labelView)));
+  return view;
+}
