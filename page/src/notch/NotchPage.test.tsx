@@ -2,6 +2,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NotchBridge } from "./store";
+import { testRoot } from "./test-support/recordingStore";
 import { NotchController } from "./store";
 
 // A stand-in for the native half: answers commands from a table, records every call, and hands
@@ -329,31 +330,30 @@ describe("memory trims", () => {
 });
 
 describe("the page", () => {
-  let root: HTMLElement;
-  afterEach(async () => {
-    await act(() => render(null, root));
-    root.remove();
-  });
+  const dom = testRoot();
+
+  async function mountPage(answers: Record<string, unknown> = {}) {
+    const { NotchRoot } = await import("./NotchPage");
+    const f = fakeBridge({ ...kOk, get_persisted_state: accepted, ...answers });
+    await act(() => render(<NotchRoot bridge={f.bridge} />, dom.root));
+    return f;
+  }
 
   it("draws the resting pill and the update alert, whose Update Now starts the install", async () => {
-    const { NotchRoot } = await import("./NotchPage");
-    const f = fakeBridge({ ...kOk, get_persisted_state: accepted });
-    root = document.createElement("div");
-    document.body.append(root);
-    await act(() => render(<NotchRoot bridge={f.bridge} />, root));
+    const f = await mountPage();
     await act(async () => {
       await vi.advanceTimersByTimeAsync(0);
     });
-    const pill = () => root.querySelector('[data-testid="pill"]') as HTMLElement;
+    const pill = () => dom.root.querySelector('[data-testid="pill"]') as HTMLElement;
     expect(pill().dataset.state).toBe("resting");
-    expect(root.querySelector('[aria-label="Zivo visor resting"]')).not.toBeNull();
+    expect(dom.root.querySelector('[aria-label="Zivo visor resting"]')).not.toBeNull();
     expect(document.documentElement.style.getPropertyValue("--zivo-accent")).toBe("#F59E0B");
 
     await act(() => f.emit("zivo://update-available", { current_version: "1.0.28", latest_version: "1.1.0", update_available: true, notes: "", download_url: "https://x/z.exe", sha256: "ab" }));
     expect(pill().dataset.state).toBe("peek");
     expect(pill().textContent).toContain("Zivo Update · Software Update");
     expect(pill().textContent).toContain("Zivo v1.1.0 Available");
-    (root.querySelector(".zivo-peek-primary") as HTMLButtonElement).click();
+    (dom.root.querySelector(".zivo-peek-primary") as HTMLButtonElement).click();
     expect(f.named("install_update")).toEqual([{ downloadUrl: "https://x/z.exe", sha256: "ab" }]);
     await act(async () => {
       await vi.advanceTimersByTimeAsync(0);
@@ -362,16 +362,12 @@ describe("the page", () => {
   });
 
   it("a long downward drag of the lyric pill tears the lyrics off at the release point", async () => {
-    const { NotchRoot } = await import("./NotchPage");
-    const f = fakeBridge({ ...kOk, get_persisted_state: accepted, detach_floating_lyrics: null });
-    root = document.createElement("div");
-    document.body.append(root);
-    await act(() => render(<NotchRoot bridge={f.bridge} />, root));
+    const f = await mountPage({ detach_floating_lyrics: null });
     await act(async () => {
       f.emit("zivo://media", { has_session: true, is_playing: true, title: "Song", artist: "Band", position_secs: 1, duration_secs: 9 });
       await vi.advanceTimersByTimeAsync(0);
     });
-    const pill = root.querySelector('[data-testid="pill"]') as HTMLElement;
+    const pill = dom.root.querySelector('[data-testid="pill"]') as HTMLElement;
     expect(pill.dataset.state).toBe("activity-lyric");
     const pointer = (type: string, y: number) =>
       pill.dispatchEvent(new PointerEvent(type, { bubbles: true, button: 0, pointerId: 1, clientY: y, screenX: 700.4, screenY: 80 + y }));
@@ -395,12 +391,8 @@ describe("the page", () => {
   });
 
   it("a focused text field anywhere in the pill holds the panel open and tells the native side", async () => {
-    const { NotchRoot } = await import("./NotchPage");
-    const f = fakeBridge({ ...kOk, get_persisted_state: accepted, set_input_focus: null });
-    root = document.createElement("div");
-    document.body.append(root);
-    await act(() => render(<NotchRoot bridge={f.bridge} />, root));
-    const pill = root.querySelector('[data-testid="pill"]') as HTMLElement;
+    const f = await mountPage({ set_input_focus: null });
+    const pill = dom.root.querySelector('[data-testid="pill"]') as HTMLElement;
     const field = document.createElement("input");
     const box = document.createElement("input");
     box.type = "checkbox";
@@ -412,5 +404,49 @@ describe("the page", () => {
     expect(pill.dataset.state).toBe("expanded");
     await act(() => field.blur());
     expect(f.named("set_input_focus")).toEqual([{ focused: true }, { focused: false }]);
+  });
+
+  it.each([
+    ["plays", "smooth", true],
+    ["skips under reduced motion", "reduced", false],
+  ])("%s the leaving animation of an overlay it puts away", async (_name, animStyle, plays) => {
+    const { ConsentOverlay, GuideOverlay } = await import("./firstRun");
+    await Promise.all([ConsentOverlay.preload(), GuideOverlay.preload()]);
+    const f = await mountPage({ get_persisted_state: { has_accepted_eula: false, has_seen_guide: false, theme: { anim_style: animStyle } } });
+    await act(async () => {
+      f.emit("zivo://hover", true);
+      await vi.advanceTimersByTimeAsync(30);
+    });
+    const consent = () => dom.root.querySelector(".zv-consent") as HTMLElement | null;
+    const box = consent()!.querySelector('input[type="checkbox"]') as HTMLInputElement;
+    await act(() => box.click());
+    await act(() => (dom.root.querySelector(".zv-ov-btn.primary") as HTMLButtonElement).click());
+
+    expect(dom.root.querySelector(".zv-guide:not(.leaving)")).not.toBeNull();
+    if (plays) {
+      // The same overlay, still ticked, fades over the guide and takes no input.
+      expect(consent()!.classList.contains("leaving")).toBe(true);
+      expect(box.isConnected && box.checked).toBe(true);
+      expect(consent()!.closest(".zivo-pill-leaving")!.getAttribute("aria-hidden")).toBe("true");
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(159);
+      });
+      expect(consent()).not.toBeNull();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(1);
+      });
+    }
+    expect(consent()).toBeNull();
+
+    // The guide leaves the same way when the panel collapses under it.
+    await act(async () => {
+      f.emit("zivo://hover", false);
+      await vi.advanceTimersByTimeAsync(220);
+    });
+    expect(dom.root.querySelector(".zv-guide.leaving") !== null).toBe(plays);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(160);
+    });
+    expect(dom.root.querySelector(".zv-guide")).toBeNull();
   });
 });

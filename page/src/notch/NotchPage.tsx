@@ -1,6 +1,6 @@
 // The notch window's page: owns the store, applies the theme and draws the pill.
 
-import { useEffect, useMemo, useReducer, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useReducer, useState } from "preact/hooks";
 import { insideZivo, invoke, listen } from "../bridge/client";
 import { Pill } from "./pill/Pill";
 import { NotchContext, NotchController, type MeasureText, type NotchBridge } from "./store";
@@ -44,7 +44,8 @@ export function NotchRoot({ bridge }: { bridge: NotchBridge }) {
   }, [ctl]);
 
   const theme = ctl.state.doc.theme;
-  useEffect(() => {
+  // Before paint, so a loaded or synced theme never shows a frame of the previous colours.
+  useLayoutEffect(() => {
     const root = document.documentElement;
     applyThemeVars(root, theme);
     root.classList.toggle("zivo-reduced-motion", motionPresetOf(theme?.anim_style).reduced);

@@ -1,7 +1,8 @@
 // The resting pill's idle drawing. The drawn pairs blink at random intervals; the visor sweeps.
 
 import { useEffect, useState } from "preact/hooks";
-import { clockText, mediaAddress } from "./mediaAddress";
+import { mediaAddress } from "../../bridge/mediaAddress";
+import { clockText } from "../clockText";
 
 export interface IdleEyesProps {
   style: string;

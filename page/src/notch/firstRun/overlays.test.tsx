@@ -1,38 +1,19 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { initialNotchState, NotchContext, type NotchActions, type NotchState } from "../store";
+import { describe, expect, it } from "vitest";
+import { initialNotchState, NotchContext } from "../store";
+import { recordingStore, testRoot } from "../test-support/recordingStore";
 import { ConsentOverlay } from "./ConsentOverlay";
 import { GuideOverlay } from "./GuideOverlay";
 
-// The overlays only read the store and call its actions: a recording store shows what they asked for.
-function recordingStore(patch: Partial<NotchState> = {}) {
-  const calls: string[] = [];
-  const actions = new Proxy({} as NotchActions, {
-    get: (_t, name: string) => (...args: unknown[]) => {
-      calls.push(args.length ? `${name}(${args.map((a) => JSON.stringify(a)).join(",")})` : `${name}()`);
-    },
-  });
-  const state: NotchState = { ...initialNotchState(true), loaded: true, ...patch };
-  return { store: { state, actions }, calls };
-}
-
-let root: HTMLElement;
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-afterEach(async () => {
-  await act(() => render(null, root));
-  root.remove();
-});
+const dom = testRoot();
 
 async function mount(node: preact.ComponentChild) {
-  await act(() => render(node, root));
+  await act(() => render(node, dom.root));
 }
 
 function button(name: string): HTMLButtonElement {
-  const found = [...root.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent?.trim()) === name);
+  const found = [...dom.root.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent?.trim()) === name);
   if (!found) throw new Error(`no button "${name}"`);
   return found;
 }
@@ -50,7 +31,7 @@ describe("consent overlay", () => {
       </NotchContext.Provider>,
     );
     const accept = button("Accept & Continue");
-    const box = root.querySelector<HTMLInputElement>("input[type=checkbox]")!;
+    const box = dom.root.querySelector<HTMLInputElement>("input[type=checkbox]")!;
     expect(box.checked).toBe(false);
     expect(accept.disabled).toBe(true);
     await click(accept);
@@ -74,7 +55,7 @@ describe("consent overlay", () => {
         <ConsentOverlay />
       </NotchContext.Provider>,
     );
-    await click(root.querySelector<HTMLInputElement>("input[type=checkbox]")!);
+    await click(dom.root.querySelector<HTMLInputElement>("input[type=checkbox]")!);
     await click(button("Accept & Continue"));
     expect(calls).toEqual([]);
   });
@@ -101,8 +82,8 @@ describe("quick guide overlay", () => {
     );
     return rec;
   }
-  const heading = () => root.querySelector("h2")!.textContent;
-  const counter = () => root.querySelector(".zv-guide-count")!.textContent;
+  const heading = () => dom.root.querySelector("h2")!.textContent;
+  const counter = () => dom.root.querySelector(".zv-guide-count")!.textContent;
 
   it("walks the four steps with Next and Back and finishes with Done", async () => {
     const { calls } = await mountGuide();

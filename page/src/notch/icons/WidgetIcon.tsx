@@ -2,7 +2,7 @@
 
 import type { WidgetIconConfig } from "../../state/types";
 import { glyphFor } from "./iconKeys";
-import { imageSource } from "./mediaAddress";
+import { mediaAddress } from "../../bridge/mediaAddress";
 
 export type IconSize = "xs" | "sm" | "md" | "lg";
 
@@ -22,7 +22,7 @@ export function WidgetIcon({ icon, fallback = "sparkles", size = "sm", strokeWid
     return (
       <img
         class="zv-icon-img"
-        src={imageSource(icon.value)}
+        src={mediaAddress(icon.value) ?? ""}
         width={px}
         height={px}
         alt=""

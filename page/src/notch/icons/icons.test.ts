@@ -1,7 +1,6 @@
 import { Bell, Rocket, Sparkles } from "lucide-preact";
 import { describe, expect, it } from "vitest";
 import { glyphFor, kIconKeys } from "./iconKeys";
-import { imageSource } from "./mediaAddress";
 
 describe("icon keys", () => {
   it("has the 25 keys, each with its own glyph", () => {
@@ -18,18 +17,5 @@ describe("icon keys", () => {
     ["an unknown fallback draws sparkles", "nope", "nope", Sparkles],
   ])("%s", (_name, key, fallback, glyph) => {
     expect(glyphFor(key, fallback)).toBe(glyph);
-  });
-});
-
-describe("image icon sources", () => {
-  it.each([
-    ["data:image/png;base64,AAAA", "webview2", "data:image/png;base64,AAAA"],
-    ["https://example.com/i.png", "webkit", "https://example.com/i.png"],
-    ["C:\\Users\\me\\Zivo\\media\\icon_a_1.png", "webview2", "https://zivo-media.localhost/C%3A%5CUsers%5Cme%5CZivo%5Cmedia%5Cicon_a_1.png"],
-    ["/home/me/.local/share/Zivo/media/icon_a_1.png", "webkit", "zivo-media://localhost/%2Fhome%2Fme%2F.local%2Fshare%2FZivo%2Fmedia%2Ficon_a_1.png"],
-    ["/tmp/x/icon a.png", "http", "media/%2Ftmp%2Fx%2Ficon%20a.png"],
-    ["/tmp/x/icon.png", "none", "/tmp/x/icon.png"],
-  ])("%s in host %s loads from %s", (value, kind, expected) => {
-    expect(imageSource(value, kind)).toBe(expected);
   });
 });

@@ -17,7 +17,7 @@ import type { ComponentChild } from "preact";
 import { invoke } from "../../bridge/client";
 import { taskbarErrorPeek, taskbarTogglePeek } from "../peeks";
 import { useNotch } from "../store";
-import { clockText } from "./clockText";
+import { clockText } from "../clockText";
 
 export const kGuideTooltip = "Quick Instructions & Shortcuts Guide";
 

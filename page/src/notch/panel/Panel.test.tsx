@@ -1,38 +1,20 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { initialNotchState, NotchContext, type NotchActions, type NotchState } from "../store";
+import { describe, expect, it } from "vitest";
+import { initialNotchState, NotchContext, type NotchState } from "../store";
+import { recordingStore, testRoot } from "../test-support/recordingStore";
 import { Panel } from "./Panel";
 
-function recordingStore(patch: Partial<NotchState> = {}) {
-  const calls: string[] = [];
-  const actions = new Proxy({} as NotchActions, {
-    get: (_t, name: string) => (...args: unknown[]) => {
-      calls.push(`${name}(${args.map((a) => JSON.stringify(a)).join(",")})`);
-    },
-  });
-  const state: NotchState = { ...initialNotchState(false), loaded: true, ...patch };
-  return { store: { state, actions }, calls };
-}
-
-let root: HTMLElement;
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-afterEach(async () => {
-  await act(() => render(null, root));
-  root.remove();
-});
+const dom = testRoot();
 
 async function mountPanel(patch: Partial<NotchState> = {}) {
-  const rec = recordingStore(patch);
+  const rec = recordingStore({ insideShell: false, ...patch });
   await act(() =>
     render(
       <NotchContext.Provider value={rec.store}>
         <Panel />
       </NotchContext.Provider>,
-      root,
+      dom.root,
     ),
   );
   return rec;
@@ -47,7 +29,7 @@ async function wheel(target: Element, deltaY: number) {
 describe("panel header", () => {
   it("steps to the next and previous tab with the wheel outside the strip, cyclically", async () => {
     const { calls } = await mountPanel({ activeTab: "home" });
-    const clock = root.querySelector(".zv-clock")!;
+    const clock = dom.root.querySelector(".zv-clock")!;
     await wheel(clock, 100);
     await wheel(clock, -100);
     // From home, up wraps to the last tab: the studio.
@@ -56,7 +38,7 @@ describe("panel header", () => {
 
   it("scrolls the strip with the wheel over it and does not switch tabs", async () => {
     const { calls } = await mountPanel();
-    await wheel(root.querySelector(".zv-strip-track")!, 100);
+    await wheel(dom.root.querySelector(".zv-strip-track")!, 100);
     expect(calls.filter((c) => c.startsWith("switchTab"))).toEqual([]);
   });
 
@@ -69,7 +51,7 @@ describe("panel header", () => {
       { id: "bogus", enabled: true, custom_label: null, icon: null },
     ];
     await mountPanel({ doc: { ...base, widgets: { ...base.widgets, dock_items } } });
-    const tabs = [...root.querySelectorAll('[role="tab"]')].map((t) => t.getAttribute("aria-label"));
+    const tabs = [...dom.root.querySelectorAll('[role="tab"]')].map((t) => t.getAttribute("aria-label"));
     expect(tabs.slice(0, 3)).toEqual(["Home", "Inbox", "Media"]);
     expect(tabs).not.toContain("bogus");
     expect(tabs.filter((t) => t === "Media")).toHaveLength(1);
@@ -82,7 +64,7 @@ describe("panel header", () => {
     const doc = { ...base, widgets: { ...base.widgets, dock_items } };
     const dots = async (patch: Partial<NotchState>) => {
       await mountPanel({ doc, ...patch });
-      return [...root.querySelectorAll(".zv-tab-dot")].map((d) => d.closest("[data-tab]")!.getAttribute("data-tab"));
+      return [...dom.root.querySelectorAll(".zv-tab-dot")].map((d) => d.closest("[data-tab]")!.getAttribute("data-tab"));
     };
     expect(await dots({ unread: 0, update: null })).toEqual([]);
     expect(await dots({ unread: 2, update })).toEqual(["notifs", "system"]);
@@ -90,11 +72,11 @@ describe("panel header", () => {
 
   it("toggles between studio and home with the plus button", async () => {
     const { calls } = await mountPanel({ activeTab: "weather" });
-    await act(() => root.querySelector<HTMLButtonElement>(".zv-plus")!.click());
+    await act(() => dom.root.querySelector<HTMLButtonElement>(".zv-plus")!.click());
     expect(calls).toEqual(['switchTab("studio")']);
-    await act(() => render(null, root));
+    await act(() => render(null, dom.root));
     const second = await mountPanel({ activeTab: "studio" });
-    await act(() => root.querySelector<HTMLButtonElement>(".zv-plus")!.click());
+    await act(() => dom.root.querySelector<HTMLButtonElement>(".zv-plus")!.click());
     expect(second.calls).toEqual(['switchTab("home")']);
   });
 });

@@ -2,7 +2,7 @@
 // an accent background that glides to the active button, and a strip that scrolls sideways.
 
 import { House } from "lucide-preact";
-import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { DockWidgetItem } from "../../state/types";
 import { kHomeTab, tabIcon, tabLabel } from "../dockTabs";
 import { WidgetIcon } from "../icons/WidgetIcon";
@@ -64,19 +64,53 @@ export function TabStrip({ dock, active, dotted, reduced, onSelect }: TabStripPr
     setFitted(activeLabel === null ? null : fitLabel(activeLabel, measurer(labelProbe.current)));
   }, [activeLabel]);
 
-  // Glide and recentre after the active button has taken its new width.
-  useLayoutEffect(() => {
+  // Marks the ends that have more tabs beyond them (panel.css fades those edges).
+  const markEdges = () => {
+    const strip = scroller.current;
+    if (!strip) return;
+    const hidden = strip.scrollWidth - strip.clientWidth;
+    strip.classList.toggle("more-start", strip.scrollLeft > 1);
+    strip.classList.toggle("more-end", strip.scrollLeft < hidden - 1);
+  };
+
+  // Glides to the active button and scrolls it to the middle of the strip.
+  const place = useRef((_smooth: boolean) => {});
+  place.current = (smooth) => {
     const btn = buttons.current.get(active);
     const strip = scroller.current;
     if (!btn || !strip) {
       setGlide(null);
       return;
     }
-    setGlide({ x: btn.offsetLeft, w: btn.offsetWidth });
-    const left = centredScrollLeft(btn.offsetLeft, btn.offsetWidth, strip.clientWidth, strip.scrollWidth);
-    if (typeof strip.scrollTo === "function") strip.scrollTo({ left, behavior: reduced || firstGlide.current ? "auto" : "smooth" });
+    const x = btn.offsetLeft;
+    const w = btn.offsetWidth;
+    setGlide((g) => (g && g.x === x && g.w === w ? g : { x, w }));
+    const left = centredScrollLeft(x, w, strip.clientWidth, strip.scrollWidth);
+    if (typeof strip.scrollTo === "function") strip.scrollTo({ left, behavior: smooth ? "smooth" : "auto" });
+    markEdges();
+  };
+
+  // After the active button has taken its new width.
+  useLayoutEffect(() => {
+    place.current(!reduced && !firstGlide.current);
     firstGlide.current = false;
   }, [active, fitted, tabs]);
+
+  // The strip narrows and widens with the panel (font scale, window size): keep the active tab in
+  // the middle then too. At once, since the strip is already moving with its box.
+  useEffect(() => {
+    const strip = scroller.current;
+    if (!strip || typeof ResizeObserver !== "function") return;
+    let width = strip.clientWidth;
+    const observer = new ResizeObserver(() => {
+      if (strip.clientWidth === width) return;
+      width = strip.clientWidth;
+      place.current(false);
+      markEdges();
+    });
+    observer.observe(strip);
+    return () => observer.disconnect();
+  }, []);
 
   function onWheel(e: WheelEvent) {
     const strip = scroller.current;
@@ -101,7 +135,7 @@ export function TabStrip({ dock, active, dotted, reduced, onSelect }: TabStripPr
   }
 
   return (
-    <div class="zv-strip" ref={scroller} onWheel={onWheel}>
+    <div class="zv-strip" ref={scroller} onWheel={onWheel} onScroll={markEdges}>
       <div class="zv-strip-track" role="tablist" aria-label="Panel tabs" onKeyDown={onKeyDown}>
         {glide && (
           <span

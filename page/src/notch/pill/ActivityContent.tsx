@@ -4,7 +4,7 @@
 import { Mic } from "lucide-preact";
 import type { NotchState } from "../store";
 import { pillLineText } from "../store";
-import { clockText } from "../eyes/mediaAddress";
+import { clockText } from "../clockText";
 
 export interface ActivityContentProps {
   state: NotchState;

@@ -1,7 +1,8 @@
 // The one shape hanging from the top of the notch window, and what it shows in each state.
 
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { ConsentOverlay, EulaReminder, GuideOverlay } from "../firstRun";
+import type { ComponentType } from "preact";
+import { useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { ConsentOverlay, EulaReminder, GuideOverlay, type FirstRunOverlayProps } from "../firstRun";
 import { IdleEyes } from "../eyes/IdleEyes";
 import { NotchPanel } from "../panel";
 import { PeekView } from "../peeks/PeekView";
@@ -14,6 +15,41 @@ const kGamingFadeDelayMs = 420;
 const kDragStartPx = 5;
 const kDragDetachPx = 38;
 const kGlowMinWidth = 188;
+/** How long a put-away overlay stays drawn for its leaving animation (firstRun.css). */
+export const kOverlayLeaveMs = 160;
+
+type OverlayKind = "consent" | "guide";
+
+function overlayOf(state: string, guideOpen: boolean): OverlayKind | null {
+  if (state === "expanded-eula") return "consent";
+  return state === "expanded" && guideOpen ? "guide" : null;
+}
+
+/**
+ * The overlay that was just put away, kept mounted (same instance, so a ticked box stays ticked)
+ * while it plays its leaving animation. Decided during render so it is never dropped for a frame.
+ */
+function useLeavingOverlay(current: OverlayKind | null, reduced: boolean): OverlayKind | null {
+  const last = useRef(current);
+  const leaving = useRef<OverlayKind | null>(null);
+  const [, tick] = useReducer((n: number) => n + 1, 0);
+  if (last.current !== current) {
+    leaving.current = last.current !== null && !reduced ? last.current : null;
+    last.current = current;
+  }
+  if (leaving.current === current) leaving.current = null;
+  const kind = leaving.current;
+  useEffect(() => {
+    if (!kind) return;
+    const t = setTimeout(() => {
+      if (leaving.current !== kind) return;
+      leaving.current = null;
+      tick(0);
+    }, kOverlayLeaveMs);
+    return () => clearTimeout(t);
+  }, [kind]);
+  return kind;
+}
 
 function useReducedMotionQuery(): boolean {
   const query = useMemo(() => (typeof matchMedia === "function" ? matchMedia("(prefers-reduced-motion: reduce)") : null), []);
@@ -126,6 +162,23 @@ export function Pill({ ctl }: { ctl: NotchController }) {
   };
 
   const scale = fontScaleOf(theme.font_scale);
+  const leaving = useLeavingOverlay(overlayOf(shape.state, s.guideOpen), preset.reduced);
+  // A leaving overlay keeps the size it had, even when the pill has started to shrink.
+  const lastExpanded = useRef({ width: shape.width, height: shape.height });
+  if (expanded) lastExpanded.current = { width: shape.width, height: shape.height };
+  const expandedBox = (View: ComponentType<FirstRunOverlayProps>, cls: string) => (
+    <div
+      class="zivo-expanded"
+      style={{
+        width: `${lastExpanded.current.width / scale.zoom}px`,
+        height: `${lastExpanded.current.height / scale.zoom}px`,
+        zoom: scale.zoom,
+        fontSize: `${scale.textPercent}%`,
+      }}
+    >
+      <View class={cls} />
+    </div>
+  );
   let content;
   switch (shape.state) {
     case "tucked-gaming":
@@ -137,19 +190,7 @@ export function Pill({ ctl }: { ctl: NotchController }) {
     case "expanded":
     case "expanded-eula": {
       const View = shape.state === "expanded-eula" ? ConsentOverlay : s.guideOpen ? GuideOverlay : NotchPanel;
-      content = (
-        <div
-          class="zivo-expanded"
-          style={{
-            width: `${shape.width / scale.zoom}px`,
-            height: `${shape.height / scale.zoom}px`,
-            zoom: scale.zoom,
-            fontSize: `${scale.textPercent}%`,
-          }}
-        >
-          <View class="zivo-expanded-view" />
-        </div>
-      );
+      content = expandedBox(View, "zivo-expanded-view");
       break;
     }
     case "peek": {
@@ -229,6 +270,11 @@ export function Pill({ ctl }: { ctl: NotchController }) {
         <div key={contentKey(shape.state, s.guideOpen, peekSlot?.peek.id)} class="zivo-pill-content">
           {content}
         </div>
+        {leaving && (
+          <div key={leaving} class="zivo-pill-content zivo-pill-leaving" aria-hidden="true" inert>
+            {expandedBox(leaving === "consent" ? ConsentOverlay : GuideOverlay, "zivo-expanded-view leaving")}
+          </div>
+        )}
       </div>
     </div>
   );
@@ -254,6 +300,8 @@ export function animatedClass(id: unknown): string {
 }
 
 function contentKey(state: string, guide: boolean, peekId: string | undefined): string {
+  // The overlays' keys match useLeavingOverlay's kinds, so a leaving one keeps its instance.
+  if (state === "expanded-eula") return "consent";
   if (state === "expanded") return guide ? "guide" : "panel";
   if (state === "activity-lyric") return "activity";
   if (state === "peek") return `peek-${peekId}`;

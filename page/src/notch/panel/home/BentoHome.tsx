@@ -6,7 +6,7 @@ import { useState } from "preact/hooks";
 import { invoke } from "../../../bridge/client";
 import { WidgetIcon } from "../../icons/WidgetIcon";
 import { useNotch } from "../../store";
-import { clockParts, shortDate } from "../clockText";
+import { clockParts, shortDate } from "../../clockText";
 import { currentMini, stepMini } from "./miniWidgets";
 
 function mmss(totalSecs: number): string {
