@@ -18,6 +18,17 @@ class NoLauncher : public zivo::Launcher {
   zivo::Status shell_open(const std::string&) override { return zivo::ok_status(); }
 };
 
+class NoMemory : public zivo::ProcessMemory {
+ public:
+  std::uint32_t trim_process_tree() override { return 1; }
+};
+
+class NoStartupEntry : public zivo::StartupEntry {
+ public:
+  bool is_enabled() override { return false; }
+  zivo::Result<bool> set_enabled(bool enabled) override { return enabled; }
+};
+
 // Reads one HTTP response with a Content-Length body; returns false on any surprise.
 bool read_response(zivo::TcpStream& stream, std::string& pending) {
   char buffer[4096];
@@ -46,7 +57,9 @@ void BrowserHostCommandRoundTrip(benchmark::State& state) {
   zivo::BrowserHost host({.page_dir = root / "page"});
   if (!host.start()) return state.SkipWithError("host did not start");
   NoLauncher launcher;
-  zivo::App app(host, launcher, zivo::app_paths(root / "Zivo"), zivo::default_state());
+  NoMemory memory;
+  NoStartupEntry startup_entry;
+  zivo::App app(host, {launcher, memory, startup_entry}, zivo::app_paths(root / "Zivo"), zivo::default_state());
   std::thread loop([&] { host.run(app); });
 
   const std::string url = host.page_url();  // http://127.0.0.1:PORT/TOKEN/index.html

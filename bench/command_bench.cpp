@@ -13,11 +13,24 @@ class NoLauncher : public zivo::Launcher {
   zivo::Status shell_open(const std::string&) override { return zivo::ok_status(); }
 };
 
+class NoMemory : public zivo::ProcessMemory {
+ public:
+  std::uint32_t trim_process_tree() override { return 1; }
+};
+
+class NoStartupEntry : public zivo::StartupEntry {
+ public:
+  bool is_enabled() override { return false; }
+  zivo::Result<bool> set_enabled(bool enabled) override { return enabled; }
+};
+
 void CommandDispatchLoopCommand(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
   zivo::testing::RecordingShell shell;
   NoLauncher launcher;
-  zivo::App app(shell, launcher, zivo::app_paths(folder), zivo::default_state());
+  NoMemory memory;
+  NoStartupEntry startup_entry;
+  zivo::App app(shell, {launcher, memory, startup_entry}, zivo::app_paths(folder), zivo::default_state());
   for (auto _ : state) {
     bool answered = false;
     app.on_call("main", "get_app_version", zivo::Json(), [&](zivo::Result<zivo::Json> result) {
@@ -33,7 +46,9 @@ void CommandRejectMissingArgument(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
   zivo::testing::RecordingShell shell;
   NoLauncher launcher;
-  zivo::App app(shell, launcher, zivo::app_paths(folder), zivo::default_state());
+  NoMemory memory;
+  NoStartupEntry startup_entry;
+  zivo::App app(shell, {launcher, memory, startup_entry}, zivo::app_paths(folder), zivo::default_state());
   for (auto _ : state) {
     app.on_call("main", "save_persisted_state", zivo::Json::object(),
                 [](zivo::Result<zivo::Json> result) { benchmark::DoNotOptimize(result); });

@@ -10,11 +10,18 @@ packages=(
   build-essential cmake pkg-config clang nlohmann-json3-dev libsqlite3-dev googletest libgtest-dev
   libbenchmark-dev ca-certificates
 )
+# The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
+packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
+# The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
+packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
 # Node.js may come from elsewhere than Debian's packages (whose npm conflicts with other builds).
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "$what" = test ]; then
   packages+=(chromium mingw-w64 wine wine64 xvfb xauth)
+  packages+=(xdotool)  # drives the X11 overlay tests
+  # The desktop session of the desktop host tests: compositor, window and screen readers, session bus.
+  packages+=(xcompmgr x11-utils imagemagick dbus-x11)
 fi
 
 missing=()

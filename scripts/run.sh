@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=build/linux/zivo
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$exe" --help 2>&1 | grep -q -- '--host=desktop'; then
+# The usage text names --host=desktop only in a build that has the desktop host.
+usage=$("$exe" --help 2>&1 || true)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && grep -q -- '--host=desktop' <<<"$usage"; then
   exec "$exe" --host=desktop
 fi
 exec "$exe" --host=browser --port "${ZIVO_PORT:-0}"

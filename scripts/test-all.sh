@@ -68,6 +68,24 @@ fi
 # --- native, Linux --------------------------------------------------------------------------------
 run_ctest native linux native
 
+# --- the desktop host on a private X server (scripts/desktop-session.sh) ---------------------------
+case "$skip" in *" desktop "*) ;; *)
+  log="$log_dir/desktop.log"
+  desktop_tests=build/linux/tests/desktop/zivo_desktop_tests
+  if [ -x "$desktop_tests" ]; then
+    ZIVO_TEST_LOG_DIR="$repo/$log_dir" timeout 600 scripts/desktop-session.sh "$desktop_tests" --gtest_color=no \
+      >"$log" 2>&1
+    read -r p f < <(gtest_counts "$log")
+    # No summary at all: the program died or never started.
+    [ "$p" = 0 ] && [ "$f" = 0 ] && f=1
+    [ "$f" = 0 ] || grep -E -B2 -A20 'Failure|\[  FAILED  \]' "$log" | head -80
+    count desktop "$p" "$f"
+  else
+    step_failed desktop "$desktop_tests missing: GTK 3 and WebKitGTK 4.1 (scripts/bootstrap.sh test)"
+  fi
+  ;;
+esac
+
 # --- native unit tests with AddressSanitizer and UndefinedBehaviorSanitizer -----------------------
 case "$skip" in *" sanitize "*) ;; *)
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest sanitize sanitize native-sanitize ;;

@@ -1,5 +1,5 @@
 // Zivo's entry point: start-up, then one host runs the windows and the loop.
-//   zivo [--host=browser] [--port N] [--page-dir DIR] [--test-hooks]
+//   zivo [--host=desktop|--host=browser] [--port N] [--page-dir DIR] [--test-hooks]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,17 +12,39 @@
 #include "app/startup.h"
 #include "core/shell/program_data.h"
 #include "host/browser/browser_host.h"
+#ifdef ZIVO_HAS_DESKTOP_HOST
+#include "host/desktop/desktop_host.h"
+#include "host/desktop/desktop_tray.h"
+#include "platform/linux/x11_overlay.h"
+#endif
+#ifdef ZIVO_HAS_WEBVIEW2_HOST
+#include <chrono>
+#include <thread>
+
+#include "host/webview2/webview2_host.h"
+#include "platform/windows/overlay_input_win32.h"
+#include "platform/windows/peek_pill_win32.h"
+#include "platform/windows/tray_win32.h"
+#endif
 #include "ports/environment.h"
 #include "ports/launcher.h"
 
 namespace {
 
+#ifdef ZIVO_HAS_DESKTOP_HOST
+constexpr bool kHasDesktopHost = true;
+constexpr std::string_view kUsage =
+    "usage: zivo [--host=desktop|--host=browser] [--port N] [--page-dir DIR] [--test-hooks]\n"
+    "  the desktop host is the default where a display is available\n";
+#else
+constexpr bool kHasDesktopHost = false;
 constexpr std::string_view kUsage =
     "usage: zivo [--host=browser] [--port N] [--page-dir DIR] [--test-hooks]\n";
+#endif
 constexpr std::string_view kBuildFailed = "error while building Zivo";
 
 struct Options {
-  std::string host = "browser";
+  std::string host;  // empty: desktop where there is a display and the build has it, else browser
   std::uint16_t port = 0;
   std::optional<std::filesystem::path> page_dir;
   bool test_hooks = false;
@@ -30,6 +52,7 @@ struct Options {
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
+  bool port_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&](std::string_view name) -> std::optional<std::string> {
@@ -44,6 +67,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       const long number = std::strtol(port->c_str(), &end, 10);
       if (port->empty() || *end != '\0' || number < 0 || number > 65535) return std::nullopt;
       options.port = static_cast<std::uint16_t>(number);
+      port_given = true;
     } else if (auto dir = value("--page-dir")) {
       options.page_dir = zivo::path_from_utf8(*dir);
     } else if (arg == "--test-hooks") {
@@ -52,7 +76,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if (options.host != "browser") return std::nullopt;
+  if (options.host != "browser" && !(kHasDesktopHost && options.host == "desktop") && !options.host.empty()) {
+    return std::nullopt;
+  }
+  // --port and --test-hooks only mean something to the browser host.
+  if (options.host.empty() && (options.test_hooks || port_given)) options.host = "browser";
   return options;
 }
 
@@ -65,6 +93,83 @@ std::filesystem::path find_page_dir() {
   if (std::filesystem::exists(beside / "index.html", error)) return beside;
   return zivo::path_from_utf8(ZIVO_SOURCE_PAGE_DIR);
 }
+
+#ifdef ZIVO_HAS_DESKTOP_HOST
+bool display_available() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (auto value = zivo::get_environment(name); value && !value->empty()) return true;
+  }
+  return false;
+}
+
+// The desktop host with the X11 overlay: real pointer and keys, input shapes and peek pill windows.
+// Nothing when the display cannot be opened, so that the caller may fall back to the browser host.
+std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo::Startup& startup) {
+  auto own_windows = std::make_shared<zivo::X11OwnWindows>();
+  zivo::DesktopHost host({.page_dir = page_dir, .own_windows = own_windows});
+  if (const zivo::Status started = host.start(); !started) {
+    std::cerr << kBuildFailed << ": " << started.error() << "\n";
+    return std::nullopt;
+  }
+  auto launcher = zivo::make_system_launcher();
+  auto memory = zivo::make_system_process_memory();
+  auto startup_entry = zivo::make_system_startup_entry();
+  auto overlay_input = zivo::make_x11_overlay_input(own_windows);
+  auto pill_windows = zivo::make_x11_peek_pill_windows();
+  zivo::DesktopTray tray;
+  zivo::App app(host,
+                {.launcher = *launcher,
+                 .memory = *memory,
+                 .startup_entry = *startup_entry,
+                 .pill_windows = pill_windows.get(),
+                 .overlay_input = overlay_input.get(),
+                 .tray = &tray},
+                zivo::app_paths(startup.data_folder), std::move(startup.state));
+  return host.run(app);
+}
+#endif
+
+#ifdef ZIVO_HAS_WEBVIEW2_HOST
+// The Windows desktop host: WebView2 windows with the Win32 overlay, peek pills and tray.
+int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& startup) {
+  auto own_windows = std::make_shared<zivo::Win32OwnWindows>();
+  zivo::App* running_app = nullptr;
+  zivo::WebView2Host host({.page_dir = page_dir,
+                           .user_data_folder = startup.data_folder / "WebView2",
+                           .own_windows = own_windows,
+                           // A suspended view has just given memory back: trim the tree shortly after.
+                           .on_view_suspended = [&running_app] {
+                             if (zivo::App* app = running_app) {
+                               std::thread([app] {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                 app->trim_memory();
+                               }).detach();
+                             }
+                           }});
+  if (const zivo::Status started = host.start(); !started) {
+    std::cerr << kBuildFailed << ": " << started.error() << "\n";
+    return 1;
+  }
+  auto launcher = zivo::make_system_launcher();
+  auto memory = zivo::make_system_process_memory();
+  auto startup_entry = zivo::make_system_startup_entry();
+  auto overlay_input = zivo::make_win32_overlay_input(own_windows);
+  auto pill_windows = zivo::make_win32_peek_pill_windows();
+  zivo::Win32Tray tray;
+  zivo::App app(host,
+                {.launcher = *launcher,
+                 .memory = *memory,
+                 .startup_entry = *startup_entry,
+                 .pill_windows = pill_windows.get(),
+                 .overlay_input = overlay_input.get(),
+                 .tray = &tray},
+                zivo::app_paths(startup.data_folder), std::move(startup.state));
+  running_app = &app;
+  const int exit_code = host.run(app);
+  running_app = nullptr;
+  return exit_code;
+}
+#endif
 
 }  // namespace
 
@@ -81,6 +186,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+#ifdef ZIVO_HAS_DESKTOP_HOST
+  const bool explicit_desktop = options->host == "desktop";
+  if (explicit_desktop || (options->host.empty() && display_available())) {
+    if (auto exit_code = run_desktop_host(options->page_dir.value_or(find_page_dir()), startup.value())) return *exit_code;
+    if (explicit_desktop) return 1;
+  }
+#endif
+#ifdef ZIVO_HAS_WEBVIEW2_HOST
+  if (options->host.empty()) return run_webview2_host(options->page_dir.value_or(find_page_dir()), startup.value());
+#endif
   zivo::BrowserHost host({.page_dir = options->page_dir.value_or(find_page_dir()),
                           .port = options->port,
                           .test_hooks = options->test_hooks});
@@ -90,7 +205,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto launcher = zivo::make_system_launcher();
-  zivo::App app(host, *launcher, zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
+  auto memory = zivo::make_system_process_memory();
+  auto startup_entry = zivo::make_system_startup_entry();
+  // The browser host has no real pointer: the overlay watcher runs only on its scripted input.
+  zivo::App app(host,
+                {.launcher = *launcher,
+                 .memory = *memory,
+                 .startup_entry = *startup_entry,
+                 .pill_windows = &host.pill_windows(),
+                 .overlay_input = host.overlay_input()},
+                zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
 
   std::cout << "Zivo browser host: " << host.page_url() << std::endl;
   return host.run(app);

@@ -1,32 +1,55 @@
 #include "app/app.h"
 
+#include <cmath>
+
 #include "app/media_folder.h"
+#include "app/tray_menu.h"
 #include "core/events/event_names.h"
+#include "core/overlay/placement.h"
 #include "core/shell/program_data.h"
+#include "core/shell/shell_config.h"
 #include "core/shell/windows.h"
 
 namespace zivo {
+namespace {
+
+std::string_view label_of(OverlayWindow window) {
+  return window == OverlayWindow::kNotch ? kNotchLabel : kTaskbarLabel;
+}
+
+PillKind pill_of(OverlayWindow window) {
+  return window == OverlayWindow::kNotch ? PillKind::kNotch : PillKind::kTaskbar;
+}
+
+}  // namespace
 
 AppPaths app_paths(const std::filesystem::path& data_folder) {
   return AppPaths{data_folder, data_folder / kStateFileName, data_folder / kMediaFolderName,
                   data_folder / kDiagLogName};
 }
 
-App::App(Shell& shell, Launcher& launcher, AppPaths paths, ZivoPersistedState initial)
+App::App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState initial)
     : shell_(shell),
-      launcher_(launcher),
+      platform_(platform),
+      launcher_(platform.launcher),
       paths_(std::move(paths)),
       diag_(paths_.diag_log),
       bus_(shell),
       app_state_(initial),
       store_(paths_.state_file, std::move(initial), [this](std::function<void()> job) { pool_.submit(std::move(job)); }),
-      router_(shell, pool_) {
+      router_(shell, pool_),
+      trimmer_(platform.memory) {
   add_shell_commands();
   add_state_commands();
   add_overlay_commands();
+  add_resource_commands();
 }
 
-App::~App() = default;
+App::~App() {
+  // The threads first: they use everything else.
+  startup_trim_.cancel();
+  watcher_.reset();
+}
 
 void App::on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) {
   router_.call(label, cmd, args, std::move(reply));
@@ -46,13 +69,71 @@ void App::on_setup() {
     diag_.append("notch window build failed: " + built.error());
     return;
   }
-  // Click-through until the overlay watcher finds the pointer over the pill.
+  // Never activated by a click; click-through until the overlay watcher finds the pointer over
+  // the pill.
+  shell_.set_focusable(kNotchLabel, false);
+  place_notch(app_state_.notch_position.get());
   shell_.set_click_through(kNotchLabel, true);
+
+  if (platform_.tray != nullptr) {
+    const Status shown = platform_.tray->show(tray_tooltip(), tray_items(),
+                                              [this](std::string_view id) { on_tray_item(id); });
+    if (!shown) diag_.append("tray build failed: " + shown.error());
+  }
+  if (platform_.overlay_input != nullptr) {
+    watcher_ = std::make_unique<OverlayWatcher>(app_state_, bus_, shell_, *platform_.overlay_input, watcher_hooks());
+    watcher_->start();
+  }
+  startup_trim_.start(kStartupTrimDelay, [this] { trimmer_.trim(); });
 }
 
-void App::on_exit() { restore_all(); }
+void App::on_exit() {
+  if (watcher_) watcher_->stop();
+  startup_trim_.cancel();
+  restore_all();
+}
 
-Json App::debug_snapshot() { return app_state_.snapshot(); }
+Json App::debug_snapshot() {
+  Json snapshot = app_state_.snapshot();
+  snapshot["hover"] = watcher_ ? watcher_->hovered() : false;
+  snapshot["overlay_watcher"] = watcher_ != nullptr;
+  return snapshot;
+}
+
+void App::place_notch(std::string_view align) {
+  const ScreenInfo screen = shell_.primary_screen();
+  const NotchPlacement placed = zivo::place_notch(align, screen.width, screen.scale);
+  // The watcher reads these to turn the pointer into the window's logical pixels.
+  app_state_.notch_left = placed.x;
+  app_state_.scale_milli = placed.scale_milli;
+  if (!shell_.has_window(kNotchLabel)) return;
+  const double s = screen.scale;
+  shell_.set_window_rect(kNotchLabel, WindowRect{placed.x, 0, static_cast<int>(std::lround(kNotchWindowWidth * s)),
+                                                 static_cast<int>(std::lround(kNotchWindowHeight * s))});
+}
+
+void App::switch_focus(std::string_view label, bool focused) {
+  if (shell_.has_window(label)) shell_.set_focusable(label, focused);
+}
+
+OverlayWatcherHooks App::watcher_hooks() {
+  OverlayWatcherHooks hooks;
+  if (PeekPillWindows* pills = platform_.pill_windows) {
+    hooks.show_pill = [pills](const PillRequest& request) {
+      pills->show(pill_of(request.window), request.accent_color, request.position, request.scale);
+    };
+    hooks.hide_pill = [pills](OverlayWindow window) { pills->hide(pill_of(window)); };
+  }
+  hooks.release_focus = [this](OverlayWindow window) { switch_focus(label_of(window), false); };
+  hooks.suspend_view = [this](OverlayWindow window) { shell_.set_view_asleep(label_of(window), true); };
+  hooks.resume_view = [this](OverlayWindow window) { shell_.set_view_asleep(label_of(window), false); };
+  hooks.trim_memory = [this] { trimmer_.trim(); };
+  hooks.diag_line = [this](const std::string& line) { diag_.append(line); };
+  hooks.gaming_mode_changed = [this](bool on) {
+    store_.edit([on](ZivoPersistedState& state) { state.taskbar.gaming_mode = on; });
+  };
+  return hooks;
+}
 
 void App::restore_all() {
   // Nothing to restore until the replacement taskbar can hide the native one.

@@ -1,18 +1,30 @@
 #pragma once
 // The application behind every host: shared state, the event bus, the command surface, set-up and
 // the exit hook. A host owns the windows and the loop; it hands page messages to this object.
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/command_router.h"
+#include "app/delayed_task.h"
 #include "app/diag_log.h"
 #include "app/event_bus.h"
+#include "app/memory_trimmer.h"
+#include "app/overlay_watcher.h"
 #include "app/state_store.h"
 #include "app/task_pool.h"
 #include "ports/launcher.h"
+#include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
+#include "ports/peek_pill_windows.h"
+#include "ports/process_memory.h"
 #include "ports/shell.h"
+#include "ports/startup_entry.h"
+#include "ports/tray.h"
 
 namespace zivo {
 
@@ -25,9 +37,22 @@ struct AppPaths {
 
 AppPaths app_paths(const std::filesystem::path& data_folder);
 
+// The OS parts a host hands over beside its Shell; each must outlive the App.
+struct AppPlatform {
+  Launcher& launcher;
+  ProcessMemory& memory;
+  StartupEntry& startup_entry;
+  PeekPillWindows* pill_windows = nullptr;  // null: this host shows no peek pill
+  OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
+  Tray* tray = nullptr;                     // null: no tray icon
+};
+
+// The start-up trim waits this long so the web view has settled first.
+inline constexpr std::chrono::milliseconds kStartupTrimDelay{4000};
+
 class App : public PageBridge {
  public:
-  App(Shell& shell, Launcher& launcher, AppPaths paths, ZivoPersistedState initial);
+  App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState initial);
   ~App() override;
 
   void on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) override;
@@ -42,6 +67,16 @@ class App : public PageBridge {
   StateStore& store() { return store_; }
   const CommandRouter& commands() const { return router_; }
 
+  // The tray menu: the eleven items in order, and what choosing one does (event-loop thread; an
+  // unknown id is ignored).
+  std::vector<TrayItem> tray_items() const;
+  void on_tray_item(std::string_view id);
+
+  // Places the notch window at the top edge of the primary screen; event-loop thread.
+  void place_notch(std::string_view align);
+  // The rate-limited trim every trigger shares; any thread.
+  std::uint32_t trim_memory() { return trimmer_.trim(); }
+
   // Shows the native taskbar and restores the work area; runs before every exit.
   void restore_all();
   // restore_all, then ends the event loop with code 0.
@@ -51,16 +86,27 @@ class App : public PageBridge {
   void add_shell_commands();
   void add_state_commands();
   void add_overlay_commands();
+  void add_resource_commands();
+  // The focus switch: false keeps the window from ever taking the keyboard focus.
+  void switch_focus(std::string_view label, bool focused);
+  OverlayWatcherHooks watcher_hooks();
+  void toggle_launch_at_startup();
+  void restore_native_taskbar();
 
   Shell& shell_;
+  AppPlatform platform_;
   Launcher& launcher_;
   AppPaths paths_;
   DiagLog diag_;
-  TaskPool pool_;
   EventBus bus_;
   AppState app_state_;
   StateStore store_;
   CommandRouter router_;
+  MemoryTrimmer trimmer_;
+  std::unique_ptr<OverlayWatcher> watcher_;
+  DelayedTask startup_trim_;
+  // Last, so it is the first to go: its drained jobs may still use every member above.
+  TaskPool pool_;
 };
 
 }  // namespace zivo

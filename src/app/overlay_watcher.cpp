@@ -29,7 +29,7 @@ WatcherFlags read_flags(const AppState& s) {
   return flags;
 }
 
-std::string or_default(std::string text, const char* fallback) {
+std::string or_default(std::string text, std::string_view fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
@@ -69,6 +69,7 @@ int OverlayWatcher::tick() {
   in.taskbar.canvas_height = app_state_.taskbar_canvas_height;
 
   for (const WatcherAction& action : watcher_step(state_, in)) carry_out(action);
+  hovered_ = state_.hover;
 
   slept_ms_ = choose_tick_ms(state_, in.pointer);
   return slept_ms_;

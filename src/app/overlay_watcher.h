@@ -3,6 +3,7 @@
 // carries out the decisions. Window calls and the window hooks go onto the event loop through
 // Shell::post (they hold copies of the hooks, so a late task never reaches a gone watcher); events go
 // through the bus from the watcher thread. A test drives tick() directly and sums what it returns.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/event_bus.h"
+#include "core/pill/peek_pill.h"
 #include "core/overlay/watcher_rules.h"
 #include "ports/overlay_input.h"
 #include "ports/shell.h"
@@ -41,9 +43,6 @@ struct OverlayWatcherHooks {
   std::function<void(bool)> gaming_mode_changed = [](bool) {};
 };
 
-inline constexpr const char* kDefaultPillAccent = "#22C55E";
-inline constexpr const char* kDefaultPillPosition = "center";
-
 class OverlayWatcher {
  public:
   OverlayWatcher(AppState& app_state, EventBus& bus, Shell& shell, OverlayInput& input,
@@ -60,6 +59,9 @@ class OverlayWatcher {
   void start();
   void stop();
 
+  // The last hover value sent to the pages; any thread (test hosts show it).
+  bool hovered() const { return hovered_; }
+
  private:
   void carry_out(const WatcherAction& action);
   void on_loop(std::function<void()> task);
@@ -71,6 +73,7 @@ class OverlayWatcher {
   OverlayWatcherHooks hooks_;
   WatcherState state_;
   int slept_ms_ = 0;
+  std::atomic<bool> hovered_{false};
   std::mutex stop_mutex_;
   std::condition_variable stop_signal_;
   bool stopping_ = false;

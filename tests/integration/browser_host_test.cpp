@@ -202,15 +202,16 @@ constexpr std::string_view kIndex =
     "<!doctype html>\n<html lang=\"en\">\n<head><title>Zivo</title>"
     "<script type=\"module\" src=\"./assets/app.js\"></script></head>\n<body></body>\n</html>\n";
 
-class BrowserHostTest : public ::testing::Test {
+template <bool kTestHooks>
+class BrowserHostFixture : public ::testing::Test {
  protected:
-  BrowserHostTest() {
+  BrowserHostFixture() {
     write(root_ / "page" / "index.html", kIndex);
     write(root_ / "page" / "assets" / "app.js", "console.log('zivo');");
     write(root_ / "secret.txt", "top secret");
   }
 
-  ~BrowserHostTest() override {
+  ~BrowserHostFixture() override {
     if (loop_.joinable()) {
       host_.quit(0);
       loop_.join();
@@ -271,7 +272,7 @@ class BrowserHostTest : public ::testing::Test {
   }
 
   std::filesystem::path root_;
-  BrowserHost host_{BrowserHostOptions{.page_dir = fresh_page_dir()}};
+  BrowserHost host_{BrowserHostOptions{.page_dir = fresh_page_dir(), .test_hooks = kTestHooks}};
   FakeApp app_{host_};
   std::thread loop_;
   int exit_code_ = -1;
@@ -284,6 +285,9 @@ class BrowserHostTest : public ::testing::Test {
     return root_ / "page";
   }
 };
+
+using BrowserHostTest = BrowserHostFixture<false>;
+using BrowserHostTestHooks = BrowserHostFixture<true>;
 
 TEST_F(BrowserHostTest, RefusesRequestsWithoutTheTokenOrFromAForeignHostOrOrigin) {
   const std::string port = std::to_string(host_.port());
@@ -454,7 +458,7 @@ TEST_F(BrowserHostTest, ClosingAWindowDropsItsRecordAndEndsItsStream) {
   const Json snapshot = debug_windows();
   EXPECT_EQ(snapshot["windows"], Json::parse(R"([{"label": "main", "url": "index.html", "title": "Zivo",
       "created": true, "visible": false, "attached": false, "x": 10, "y": 20, "width": 780, "height": 300,
-      "click_through": true}])"));
+      "click_through": true, "focusable": false, "asleep": false}])"));
   EXPECT_EQ(snapshot["app"], Json::parse(R"({"hit_box": [322, 0, 136, 24]})"));
 }
 
@@ -530,6 +534,95 @@ TEST_F(BrowserHostTest, QuittingEndsStreamsAndCallsThatStillWait) {
 }
 
 // --- the loop and start-up, outside the fixture ---------------------------------------------------
+
+TEST_F(BrowserHostTest, TestHookRoutesExistOnlyWithTheFlag) {
+  EXPECT_EQ(post(at("test/pointer"), R"({"x": 960, "y": 10})").status, 404);
+  EXPECT_EQ(get(at("test/pointer")).status, 404);
+  EXPECT_EQ(host_.overlay_input(), nullptr);
+  const Json debug = debug_windows();
+  EXPECT_FALSE(debug.contains("input"));
+  EXPECT_EQ(debug["pill"]["notch"]["shown"], false);
+}
+
+TEST_F(BrowserHostTestHooks, ScriptedInputIsWhatTheOverlayWatcherReads) {
+  OverlayInput& input = *host_.overlay_input();
+  EXPECT_EQ(post(at("test/pointer"), R"({"x": 960, "y": 10})").status, 204);
+  EXPECT_EQ(input.pointer(), (ScreenPoint{960, 10}));
+
+  // Keys left out keep their state, so a test can hold Alt and then press G.
+  EXPECT_EQ(post(at("test/keys"), R"({"alt": true})").status, 204);
+  EXPECT_EQ(post(at("test/keys"), R"({"g": true})").status, 204);
+  EXPECT_TRUE(input.alt_key());
+  EXPECT_TRUE(input.g_key());
+  EXPECT_FALSE(input.left_button());
+
+  EXPECT_EQ(post(at("test/foreground"), R"({"process_name": "valorant", "full_screen": true})").status, 204);
+  auto front = input.foreground();
+  ASSERT_TRUE(front);
+  EXPECT_TRUE(front->foreign);
+  EXPECT_TRUE(front->full_screen);
+  EXPECT_FALSE(front->zoomed);
+  EXPECT_EQ(front->process_name, "valorant");
+  EXPECT_EQ(debug_windows()["input"]["foreground"]["process_name"], "valorant");
+
+  EXPECT_EQ(post(at("test/foreground"), "null").status, 204);
+  EXPECT_EQ(input.foreground(), std::nullopt);
+  EXPECT_EQ(post(at("test/pointer"), "null").status, 204);
+  EXPECT_EQ(input.pointer(), std::nullopt);
+
+  // The windows the watcher waits for are the host's own records.
+  EXPECT_TRUE(input.window_exists(OverlayWindow::kNotch));
+  EXPECT_TRUE(input.window_exists(OverlayWindow::kTaskbar));
+  on_loop([&] { host_.close_window("taskbar"); });
+  EXPECT_FALSE(input.window_exists(OverlayWindow::kTaskbar));
+}
+
+TEST_F(BrowserHostTestHooks, RefusesBadBodiesOtherMethodsAndForeignCallersAndChangesNothing) {
+  OverlayInput& input = *host_.overlay_input();
+  const auto before = input.pointer();
+  struct Case {
+    const char* route;
+    const char* body;
+    int status;
+  };
+  const Case cases[] = {
+      {"test/pointer", R"({"x": 1})", 400},
+      {"test/pointer", R"({"x": 1.5, "y": 0})", 400},
+      {"test/pointer", R"({"x": 1, "y": 99999999999})", 400},
+      {"test/pointer", "[1, 2]", 400},
+      {"test/pointer", "{x: 1}", 400},
+      {"test/keys", R"({"alt": "yes"})", 400},
+      {"test/keys", "true", 400},
+      {"test/foreground", R"({"zoomed": 1})", 400},
+      {"test/foreground", R"({"process_name": 7})", 400},
+      {"test/mouse", "{}", 404},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = post(at(c.route), c.body);
+    EXPECT_EQ(reply.status, c.status) << c.route << " " << c.body;
+    if (c.status == 400) EXPECT_NE(reply.body, "") << c.route << " " << c.body;
+  }
+  EXPECT_EQ(get(at("test/pointer")).status, 405);
+  EXPECT_EQ(post("/" + std::string(32, '0') + "/test/pointer", R"({"x": 1, "y": 2})").status, 403);
+  EXPECT_EQ(post(at("test/pointer"), R"({"x": 1, "y": 2})", "Origin: http://evil.example\r\n").status, 403);
+  EXPECT_EQ(input.pointer(), before);
+  EXPECT_FALSE(input.alt_key());
+  EXPECT_EQ(input.foreground(), std::nullopt);
+}
+
+TEST_F(BrowserHostTestHooks, DebugWindowsShowsThePillFrameADesktopHostWouldDraw) {
+  host_.pill_windows().show(PillKind::kNotch, "#FF0000", "center", 1.0);
+  Json notch = debug_windows()["pill"]["notch"];
+  EXPECT_EQ(notch["shown"], true);
+  EXPECT_EQ((std::vector<int>{notch["x"], notch["y"], notch["width"], notch["height"]}),
+            (std::vector<int>{912, 0, 96, 8}));
+
+  host_.pill_windows().show(PillKind::kNotch, "#FF0000", "right", 1.0);
+  EXPECT_EQ(debug_windows()["pill"]["notch"]["x"], 1468);
+  host_.pill_windows().hide(PillKind::kNotch);
+  EXPECT_EQ(debug_windows()["pill"]["notch"]["shown"], false);
+  EXPECT_EQ(debug_windows()["pill"]["taskbar"]["shown"], false);
+}
 
 TEST(BrowserHostLoop, RunsPostedTasksInOrderOnItsThreadUntilQuitFromAnotherThread) {
   const auto page = fresh_folder("zivo-browser-host-loop");

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "../support/recording_shell.h"
+#include "app_platform_fakes.h"
 #include "app/app.h"
 #include "app/commands/pending_commands.h"
 #include "core/commands/command_table.h"
@@ -17,14 +17,9 @@
 namespace zivo {
 namespace {
 
-class RecordingLauncher : public Launcher {
- public:
-  Status shell_open(const std::string& target) override {
-    opened.push_back(target);
-    return ok_status();
-  }
-  std::vector<std::string> opened;
-};
+using testing::CountingMemory;
+using testing::MemoryStartupEntry;
+using testing::RecordingLauncher;
 
 std::filesystem::path fresh_folder() {
   std::random_device random;
@@ -42,7 +37,9 @@ std::string read_file(const std::filesystem::path& path) {
 
 class AppCommands : public ::testing::Test {
  protected:
-  AppCommands() : folder_(fresh_folder()), app_(shell_, launcher_, app_paths(folder_), default_state()) {}
+  AppCommands()
+      : folder_(fresh_folder()),
+        app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {}
   ~AppCommands() override { std::filesystem::remove_all(folder_); }
 
   // Calls like a page does and waits for the answer, running the loop's tasks meanwhile.
@@ -55,8 +52,10 @@ class AppCommands : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  testing::RecordingShell shell_;
+  testing::WindowShell shell_;
   RecordingLauncher launcher_;
+  CountingMemory memory_;
+  MemoryStartupEntry startup_entry_;
   App app_;
 };
 
@@ -69,9 +68,9 @@ TEST_F(AppCommands, EveryCommandIsEitherHandledOrPendingButNotBoth) {
 }
 
 TEST_F(AppCommands, PendingAndUnknownCommandsAnswerWithATextNamingThem) {
-  auto pending = call("trim_ram");
+  auto pending = call("get_weather", Json{{"city", "Oslo"}, {"unit", "c"}});
   ASSERT_FALSE(pending);
-  EXPECT_EQ(pending.error(), "trim_ram is not available yet");
+  EXPECT_EQ(pending.error(), "get_weather is not available yet");
   auto unknown = call("format_disk");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "unknown command `format_disk`");
@@ -186,12 +185,101 @@ TEST_F(AppCommands, PageEmitsFanOutToEveryWindow) {
   EXPECT_EQ(Json::parse(deliveries[0].message), (Json{{"event", "zivo://lyrics-sync"}, {"payload", {{"line", 3}}}}));
 }
 
-TEST_F(AppCommands, SetUpBuildsTheClickThroughNotchWindow) {
+TEST_F(AppCommands, SetUpBuildsTheClickThroughNotchWindowAtTheTopCentre) {
   app_.on_setup();
   ASSERT_TRUE(shell_.windows_.contains("main"));
   EXPECT_EQ(shell_.windows_["main"].width, 780);
   EXPECT_EQ(shell_.windows_["main"].height, 300);
   EXPECT_TRUE(shell_.click_through_["main"]);
+  EXPECT_FALSE(shell_.focusable_["main"]);
+  EXPECT_EQ(shell_.rects_["main"].x, 570);
+  EXPECT_EQ(app_.state().notch_left, 570);
+}
+
+TEST_F(AppCommands, NotchPositionMovesTheWindowAndTellsTheWatcherButLeavesTheThemeAlone) {
+  app_.on_setup();
+  struct Case {
+    const char* align;
+    double scale;
+    int x, width, scale_milli;
+  };
+  const Case cases[] = {
+      {"center", 1.0, 570, 780, 1000}, {"right", 1.0, 995, 780, 1000}, {"left", 1.0, 0, 780, 1000},
+      {"middle", 1.0, 570, 780, 1000}, {"center", 1.5, 375, 1170, 1500},
+  };
+  for (const auto& c : cases) {
+    shell_.screen_ = ScreenInfo{1920, 1080, c.scale};
+    ASSERT_TRUE(call("set_notch_position", Json{{"align", c.align}}));
+    const WindowRect rect = shell_.rects_["main"];
+    EXPECT_EQ(rect.x, c.x) << c.align << " at " << c.scale;
+    EXPECT_EQ(rect.y, 0);
+    EXPECT_EQ(rect.width, c.width);
+    EXPECT_EQ(app_.state().notch_left, c.x);
+    EXPECT_EQ(app_.state().scale_milli, c.scale_milli);
+  }
+  EXPECT_EQ(app_.state().notch_position.get(), "center");
+  EXPECT_EQ(app_.store().snapshot(), default_state());
+}
+
+TEST_F(AppCommands, InputFocusSetsTheFlagAndLetsTheWindowTakeTheFocusOnlyMeanwhile) {
+  app_.on_setup();
+  EXPECT_FALSE(shell_.focusable_["main"]);
+  ASSERT_TRUE(call("set_input_focus", Json{{"focused", true}}));
+  EXPECT_TRUE(app_.state().notch_input_focus);
+  EXPECT_TRUE(shell_.focusable_["main"]);
+  ASSERT_TRUE(call("set_input_focus", Json{{"focused", false}}));
+  EXPECT_FALSE(app_.state().notch_input_focus);
+  EXPECT_FALSE(shell_.focusable_["main"]);
+
+  // No taskbar window yet: the flag is kept for when it exists, the missing window is skipped.
+  ASSERT_TRUE(call("set_taskbar_input_focus", Json{{"focused", true}}));
+  EXPECT_TRUE(app_.state().taskbar_input_focus);
+  EXPECT_FALSE(shell_.focusable_.contains("taskbar"));
+}
+
+TEST_F(AppCommands, TrimRamTrimsOnceThenDeclinesWithZeroWithinFiveSeconds) {
+  EXPECT_EQ(call("trim_ram").value(), 3);
+  EXPECT_EQ(call("trim_ram").value(), 0);
+  EXPECT_EQ(app_.trim_memory(), 0u);
+  EXPECT_EQ(memory_.trims, 1);
+}
+
+TEST_F(AppCommands, LaunchAtStartupReportsTheEntryAndPassesFailuresOnAsText) {
+  EXPECT_EQ(call("get_launch_at_startup").value(), false);
+  EXPECT_EQ(call("set_launch_at_startup", Json{{"enabled", true}}).value(), true);
+  EXPECT_EQ(call("get_launch_at_startup").value(), true);
+  EXPECT_EQ(call("set_launch_at_startup", Json{{"enabled", false}}).value(), false);
+
+  startup_entry_.failure = "Failed to register startup entry (Permission denied)";
+  auto refused = call("set_launch_at_startup", Json{{"enabled", true}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Failed to register startup entry (Permission denied)");
+  EXPECT_EQ(call("get_launch_at_startup").value(), false);
+}
+
+TEST_F(AppCommands, OverlayAndResourceCommandsRefuseBadArgumentsBeforeTheyRun) {
+  app_.on_setup();
+  const WindowRect placed = shell_.rects_["main"];
+  struct Case {
+    const char* cmd;
+    Json args;
+  };
+  const Case cases[] = {
+      {"set_notch_position", Json::object()},
+      {"set_notch_position", Json{{"align", 1}}},
+      {"set_input_focus", Json{{"focused", "yes"}}},
+      {"set_taskbar_input_focus", Json::object()},
+      {"set_launch_at_startup", Json{{"enabled", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    auto refused = call(c.cmd, c.args);
+    ASSERT_FALSE(refused) << c.cmd << " " << c.args.dump();
+    EXPECT_TRUE(refused.error().starts_with(std::string(c.cmd) + ": ")) << refused.error();
+  }
+  EXPECT_EQ(shell_.rects_["main"].x, placed.x);
+  EXPECT_FALSE(app_.state().notch_input_focus);
+  EXPECT_FALSE(app_.state().taskbar_input_focus);
+  EXPECT_FALSE(startup_entry_.enabled);
 }
 
 }  // namespace

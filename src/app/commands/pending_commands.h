@@ -7,13 +7,7 @@
 namespace zivo {
 
 inline constexpr std::string_view kPendingCommands[] = {
-    "set_notch_position",
-    "set_input_focus",
-    "set_taskbar_input_focus",
     "set_taskbar_expanded_canvas",
-    "trim_ram",
-    "get_launch_at_startup",
-    "set_launch_at_startup",
     "get_media_snapshot",
     "control_media",
     "set_preferred_media_source",

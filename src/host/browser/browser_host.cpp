@@ -143,7 +143,13 @@ struct BrowserHost::EventStream : StopWaiter {
 
 BrowserHost::BrowserHost(BrowserHostOptions options)
     : options_(std::move(options)),
-      server_([this](const HttpRequest& request, StopSignal& stop) { return handle(request, stop); }) {}
+      server_([this](const HttpRequest& request, StopSignal& stop) { return handle(request, stop); }),
+      pills_(ScreenInfo{}.width, ScreenInfo{}.height) {
+  if (options_.test_hooks) {
+    virtual_input_ = std::make_unique<VirtualOverlayInput>([this](std::string_view label) { return has_window(label); },
+                                                           ScreenInfo{}.height);
+  }
+}
 
 BrowserHost::~BrowserHost() {
   // Connection threads use the members below; none may outlive them.
@@ -340,6 +346,11 @@ HttpResponse BrowserHost::route(const HttpRequest& request, std::string_view rou
   const bool is_post = request.method == "POST";
   if (route_path == "bridge/call") return is_post ? serve_call(request, stop) : method_not_allowed("POST");
   if (route_path == "bridge/emit") return is_post ? serve_emit(request) : method_not_allowed("POST");
+  // Scripted input exists only in a run started with --test-hooks.
+  if (route_path.starts_with("test/")) {
+    if (!virtual_input_) return empty(404);
+    return is_post ? serve_test_hook(request, route_path.substr(5)) : method_not_allowed("POST");
+  }
   if (!is_get) return method_not_allowed("GET");
   if (route_path.empty() || route_path == "index.html") return serve_index();
   if (route_path == "zivo-host.js") {
@@ -478,11 +489,24 @@ HttpResponse BrowserHost::serve_debug_windows() {
                          {"asleep", window.asleep}});
     }
   }
-  Json body = {{"windows", std::move(windows)}, {"app", bridge_->debug_snapshot()}};
+  Json body = {{"windows", std::move(windows)}, {"app", bridge_->debug_snapshot()}, {"pill", pills_.to_json()}};
+  if (virtual_input_) body["input"] = virtual_input_->to_json();
   return HttpResponse{200,
                       {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
                       body.dump(-1, ' ', false, Json::error_handler_t::replace),
                       {}};
+}
+
+HttpResponse BrowserHost::serve_test_hook(const HttpRequest& request, std::string_view hook) {
+  Status (VirtualOverlayInput::*set)(const Json&) = nullptr;
+  if (hook == "pointer") set = &VirtualOverlayInput::set_pointer;
+  if (hook == "keys") set = &VirtualOverlayInput::set_keys;
+  if (hook == "foreground") set = &VirtualOverlayInput::set_foreground;
+  if (set == nullptr) return empty(404);
+  auto body = parse_json_strict(request.body);
+  if (!body) return text_response(400, body.error());
+  if (auto applied = (virtual_input_.get()->*set)(body.value()); !applied) return text_response(400, applied.error());
+  return empty(204);
 }
 
 }  // namespace zivo

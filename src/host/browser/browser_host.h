@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/browser/http.h"
+#include "host/browser/virtual_overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/shell.h"
 
@@ -37,6 +38,10 @@ class BrowserHost : public Shell {
   std::string page_url() const;
   std::uint16_t port() const;
   bool test_hooks() const { return options_.test_hooks; }
+  // The scripted input the overlay watcher reads; null without test hooks.
+  OverlayInput* overlay_input() { return virtual_input_.get(); }
+  // What the peek pill would show; debug/windows reports it.
+  PeekPillWindows& pill_windows() { return pills_; }
 
   // Calls bridge.on_setup() on this thread, serves requests and runs posted tasks until quit(),
   // then calls bridge.on_exit(), stops serving and returns the exit code. Once per host.
@@ -80,6 +85,7 @@ class BrowserHost : public Shell {
   HttpResponse serve_events(const HttpRequest& request, StopSignal& stop);
   HttpResponse serve_media(const HttpRequest& request, std::string_view reference);
   HttpResponse serve_debug_windows();
+  HttpResponse serve_test_hook(const HttpRequest& request, std::string_view hook);
   void detach_stream(const std::string& label, const std::shared_ptr<EventStream>& events);
   template <class Change>
   void change_window(std::string_view label, Change change);
@@ -101,6 +107,9 @@ class BrowserHost : public Shell {
   mutable std::mutex table_mutex_;
   std::map<std::string, WindowRecord, std::less<>> windows_;
   std::map<std::string, std::shared_ptr<EventStream>, std::less<>> streams_;
+
+  std::unique_ptr<VirtualOverlayInput> virtual_input_;
+  RecordedPillWindows pills_;
 };
 
 }  // namespace zivo

@@ -1,0 +1,153 @@
+// Set-up and exit of the application: the tray, the overlay watcher on its own thread, and the
+// one-shot start-up trim that must never hold up exit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "app/app.h"
+#include "app/delayed_task.h"
+#include "app_platform_fakes.h"
+
+namespace zivo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingTray : public Tray {
+ public:
+  Status show(const std::string& tip, const std::vector<TrayItem>& shown,
+              std::function<void(std::string_view)> on_select) override {
+    tooltip = tip;
+    items = shown;
+    select = std::move(on_select);
+    return ok_status();
+  }
+  std::string tooltip;
+  std::vector<TrayItem> items;
+  std::function<void(std::string_view)> select;
+};
+
+// A pointer that tests move while the watcher thread reads it.
+class SharedInput : public OverlayInput {
+ public:
+  std::optional<ScreenPoint> pointer() override {
+    std::lock_guard lock(mutex);
+    ++reads;
+    return at;
+  }
+  bool left_button() override { return false; }
+  bool alt_key() override { return false; }
+  bool g_key() override { return false; }
+  std::int32_t screen_height() override { return 1080; }
+  std::optional<ForegroundInfo> foreground() override { return std::nullopt; }
+  bool window_exists(OverlayWindow window) override { return window == OverlayWindow::kNotch; }
+
+  std::mutex mutex;
+  ScreenPoint at{960, 700};
+  int reads = 0;
+};
+
+class RecordingPills : public PeekPillWindows {
+ public:
+  void show(PillKind, std::string, std::string, double) override {}
+  void hide(PillKind) override {}
+};
+
+std::filesystem::path fresh_folder() {
+  std::random_device random;
+  auto folder = std::filesystem::temp_directory_path() / ("zivo-setup-test-" + std::to_string(random()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+bool has_event(const testing::RecordingShell& shell, std::string_view message) {
+  for (const auto& delivery : shell.deliveries()) {
+    if (delivery.message == message) return true;
+  }
+  return false;
+}
+
+TEST(AppSetup, ShowsTheTrayAndRunsTheWatcherUntilExit) {
+  const auto folder = fresh_folder();
+  testing::WindowShell shell;
+  testing::RecordingLauncher launcher;
+  testing::CountingMemory memory;
+  testing::MemoryStartupEntry entry;
+  RecordingTray tray;
+  SharedInput input;
+  RecordingPills pills;
+  {
+    App app(shell, {launcher, memory, entry, &pills, &input, &tray}, app_paths(folder), default_state());
+    app.on_setup();
+
+    EXPECT_TRUE(tray.tooltip.starts_with("Zivo\n"));
+    EXPECT_EQ(tray.items.size(), 11u);
+    tray.select("toggle_eco_sleep");
+    EXPECT_FALSE(app.state().eco_sleep);
+
+    // Over the pill of the centred window (570 + 390): the page hears of it and the window takes
+    // the cursor once the loop runs the watcher's posted call.
+    {
+      std::lock_guard lock(input.mutex);
+      input.at = ScreenPoint{960, 10};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!(has_event(shell, R"({"event":"zivo://hover","payload":true})") && shell.click_through_["main"] == false) &&
+           std::chrono::steady_clock::now() < deadline) {
+      shell.run_posted();
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(has_event(shell, R"({"event":"zivo://hover","payload":true})"));
+    EXPECT_FALSE(shell.click_through_["main"]);
+    EXPECT_TRUE(app.debug_snapshot()["hover"]);
+
+    app.on_exit();
+    int reads_at_exit;
+    {
+      std::lock_guard lock(input.mutex);
+      reads_at_exit = input.reads;
+    }
+    std::this_thread::sleep_for(100ms);
+    std::lock_guard lock(input.mutex);
+    EXPECT_EQ(input.reads, reads_at_exit) << "the watcher still ticks after exit";
+  }
+  // Exit came long before the start-up trim was due, and called it off.
+  EXPECT_EQ(memory.trims, 0);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(AppSetup, WithoutOptionalPartsThereIsNoWatcherAndNoTray) {
+  const auto folder = fresh_folder();
+  testing::WindowShell shell;
+  testing::RecordingLauncher launcher;
+  testing::CountingMemory memory;
+  testing::MemoryStartupEntry entry;
+  {
+    App app(shell, {launcher, memory, entry}, app_paths(folder), default_state());
+    app.on_setup();
+    EXPECT_FALSE(app.debug_snapshot()["overlay_watcher"]);
+    app.on_exit();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(DelayedTask, RunsOnceAfterItsDelayUnlessCalledOffFirst) {
+  std::atomic<int> runs{0};
+  DelayedTask quick;
+  quick.start(0ms, [&] { ++runs; });
+  for (int i = 0; i < 500 && runs == 0; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(runs, 1);
+
+  // An hour-long wait that did not end on cancel would hang here.
+  std::atomic<bool> late{false};
+  DelayedTask never;
+  never.start(std::chrono::hours(1), [&] { late = true; });
+  never.cancel();
+  EXPECT_FALSE(late);
+}
+
+}  // namespace
+}  // namespace zivo
