@@ -18,9 +18,6 @@
 #include "platform/linux/x11_overlay.h"
 #endif
 #ifdef ZIVO_HAS_WEBVIEW2_HOST
-#include <chrono>
-#include <thread>
-
 #include "host/webview2/webview2_host.h"
 #include "platform/windows/overlay_input_win32.h"
 #include "platform/windows/peek_pill_win32.h"
@@ -139,12 +136,7 @@ int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& star
                            .own_windows = own_windows,
                            // A suspended view has just given memory back: trim the tree shortly after.
                            .on_view_suspended = [&running_app] {
-                             if (zivo::App* app = running_app) {
-                               std::thread([app] {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                                 app->trim_memory();
-                               }).detach();
-                             }
+                             if (zivo::App* app = running_app) app->trim_memory_after_suspend();
                            }});
   if (const zivo::Status started = host.start(); !started) {
     std::cerr << kBuildFailed << ": " << started.error() << "\n";

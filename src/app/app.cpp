@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <cmath>
+#include <thread>
 
 #include "app/media_folder.h"
 #include "app/tray_menu.h"
@@ -98,6 +99,14 @@ Json App::debug_snapshot() {
   snapshot["hover"] = watcher_ ? watcher_->hovered() : false;
   snapshot["overlay_watcher"] = watcher_ != nullptr;
   return snapshot;
+}
+
+void App::trim_memory_after_suspend() {
+  // The pool drains before the trimmer goes, so a late job never outlives it.
+  pool_.submit([this] {
+    std::this_thread::sleep_for(kSuspendTrimDelay);
+    trimmer_.trim();
+  });
 }
 
 void App::place_notch(std::string_view align) {

@@ -49,6 +49,7 @@ struct AppPlatform {
 
 // The start-up trim waits this long so the web view has settled first.
 inline constexpr std::chrono::milliseconds kStartupTrimDelay{4000};
+inline constexpr std::chrono::milliseconds kSuspendTrimDelay{250};
 
 class App : public PageBridge {
  public:
@@ -76,6 +77,9 @@ class App : public PageBridge {
   void place_notch(std::string_view align);
   // The rate-limited trim every trigger shares; any thread.
   std::uint32_t trim_memory() { return trimmer_.trim(); }
+  // A web view has reported a finished suspend: trim shortly after, on a worker, so the pages it
+  // gave back are counted. Any thread.
+  void trim_memory_after_suspend();
 
   // Shows the native taskbar and restores the work area; runs before every exit.
   void restore_all();

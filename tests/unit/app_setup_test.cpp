@@ -134,6 +134,27 @@ TEST(AppSetup, WithoutOptionalPartsThereIsNoWatcherAndNoTray) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(AppSetup, SuspendReportsShareOneTrimAndAPendingOneNeverOutlivesTheApp) {
+  const auto folder = fresh_folder();
+  testing::WindowShell shell;
+  testing::RecordingLauncher launcher;
+  testing::CountingMemory memory;
+  testing::MemoryStartupEntry entry;
+  {
+    App app(shell, {launcher, memory, entry}, app_paths(folder), default_state());
+    // A burst of reports inside the rate limit costs one trim.
+    app.trim_memory_after_suspend();
+    app.trim_memory_after_suspend();
+    for (int i = 0; i < 500 && memory.trims == 0; ++i) std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(kSuspendTrimDelay + 50ms);
+    EXPECT_EQ(memory.trims, 1);
+    // Destroyed while this one still waits: it must finish against a live trimmer.
+    app.trim_memory_after_suspend();
+  }
+  EXPECT_EQ(memory.trims, 1);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(DelayedTask, RunsOnceAfterItsDelayUnlessCalledOffFirst) {
   std::atomic<int> runs{0};
   DelayedTask quick;
