@@ -12,6 +12,8 @@ describe("media addresses", () => {
     ["/home/me/.local/share/Zivo/media/icon_a_1.png", "webkit", "zivo-media://localhost/%2Fhome%2Fme%2F.local%2Fshare%2FZivo%2Fmedia%2Ficon_a_1.png"],
     ["C:\\Users\\me\\Zivo\\media\\idle_1.gif", "webview2", "https://zivo-media.localhost/C%3A%5CUsers%5Cme%5CZivo%5Cmedia%5Cidle_1.gif"],
     ["/tmp/x/icon a#1?.png", "http", "media/%2Ftmp%2Fx%2Ficon%20a%231%3F.png"],
+    ["/wallpapers/dusk.jpg", "http", "./wallpapers/dusk.jpg"],
+    ["/wallpapers/dusk.jpg", "webkit", "./wallpapers/dusk.jpg"],
     ["icon_a_1.png", "webkit", "zivo-media://localhost/icon_a_1.png"],
     ["/tmp/x/icon.png", "none", "/tmp/x/icon.png"],
     ["", "webkit", null],

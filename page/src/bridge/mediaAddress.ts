@@ -6,6 +6,8 @@ import { transportKind } from "./client";
 import type { TransportKind } from "./transport";
 
 const kDirectPrefixes = ["data:", "blob:", "http://", "https://"];
+// Pictures shipped with the page (the sample wallpaper) are stored by their site address.
+const kPageAssetPrefix = "/wallpapers/";
 
 /** True when a stored reference is already an address the page can load as it is. */
 export function isDirectAddress(stored: string): boolean {
@@ -30,6 +32,8 @@ function mediaBase(kind: TransportKind): string | null {
 export function mediaAddress(stored: string | null | undefined, kind: TransportKind = transportKind): string | null {
   if (!stored) return null;
   if (isDirectAddress(stored)) return stored;
+  // Relative to the page, so the browser host's secret prefix stays in front of it.
+  if (stored.startsWith(kPageAssetPrefix)) return "." + stored;
   const base = mediaBase(kind);
   // Outside any host the raw value is the best guess a preview has.
   return base === null ? stored : base + encodeURIComponent(stored);
