@@ -6,3 +6,5 @@ echo "== page bundle"
 node scripts/page-bundle-size.mjs page/dist
 echo "== native benchmarks"
 build/linux/bench/zivo_bench --benchmark_min_time=0.2
+echo "== desktop host"
+scripts/bench-desktop.sh

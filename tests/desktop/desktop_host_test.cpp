@@ -26,6 +26,7 @@
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_pages.h"
 #include "host/desktop/desktop_tray.h"
+#include "desktop_backdrop.h"
 
 extern char** environ;
 
@@ -146,6 +147,67 @@ class ZivoProcess {
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
 };
+
+constexpr unsigned long kDesktopRgb = 0x3a4a6a;
+constexpr const char* kDesktopPixel = "srgb(58,74,106)";
+
+// Pixels of a root-window screenshot saved at `shot`, in the order asked.
+std::vector<std::string> screen_pixels(const fs::path& shot, const std::vector<std::pair<int, int>>& points) {
+  fs::remove(shot);
+  shell_output("import -window root '" + shot.string() + "' 2>&1");
+  std::string format;
+  for (const auto& [x, y] : points) format += "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]\\n";
+  std::istringstream lines(shell_output("convert '" + shot.string() + "' -format '" + format + "' info: 2>/dev/null"));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(lines, line);) out.push_back(line);
+  out.resize(points.size());
+  return out;
+}
+
+// The page the product ships; ZIVO_PAGE_DIR points at another build of it.
+fs::path shipped_page() {
+  const char* dir = std::getenv("ZIVO_PAGE_DIR");
+  return dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(ZIVO_PAGE_DIR);
+}
+
+// Pixels of the screen once its animations have ended: two screenshots in a row that agree on
+// the notch window's row through the first point (and on the points).
+std::vector<std::string> settled_pixels(const fs::path& shot, const std::vector<std::pair<int, int>>& points) {
+  const std::string row = "-crop 780x1+570+" + std::to_string(points.front().second) + " +repage";
+  std::string last_signature;
+  std::vector<std::string> last;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::vector<std::string> seen = screen_pixels(shot, points);
+    const std::string signature = shell_output("convert '" + shot.string() + "' " + row + " -format '%#' info: 2>/dev/null");
+    if (!signature.empty() && signature == last_signature && seen == last) return seen;
+    last_signature = signature;
+    last = std::move(seen);
+  }
+  return last;
+}
+
+// Whether a screenshot pixel ("srgb(r,g,b)") is the desktop, perhaps under a window's soft shadow.
+bool shows_desktop(const std::string& pixel) {
+  int r = 0, g = 0, b = 0;
+  if (std::sscanf(pixel.c_str(), "srgb(%d,%d,%d)", &r, &g, &b) != 3) return false;
+  return std::abs(r - 0x3a) <= 16 && std::abs(g - 0x4a) <= 16 && std::abs(b - 0x6a) <= 16;
+}
+
+fs::path test_log_folder() {
+  const char* logs = std::getenv("ZIVO_TEST_LOG_DIR");
+  const fs::path folder = logs != nullptr && *logs != '\0' ? fs::path(logs) : fs::path(ZIVO_DEFAULT_LOG_DIR);
+  fs::create_directories(folder);
+  return folder;
+}
+
+bool window_visible(const std::string& name) {
+  return !shell_output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+}
+
+// The state document of a user who has accepted the terms and seen the guide: the ordinary page.
+void write_settled_state(const fs::path& data) {
+  std::ofstream(data / "state.json") << R"({"has_accepted_eula": true, "has_seen_guide": true})";
+}
 
 void require_display() {
   const char* display = std::getenv("DISPLAY");
@@ -272,7 +334,8 @@ class DesktopNotch : public testing::Test {
   static void SetUpTestSuite() {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return;
-    zivo_ = new ZivoProcess(ZIVO_PAGE_DIR);
+    paint_desktop(kDesktopRgb);
+    zivo_ = new ZivoProcess(shipped_page(), write_settled_state);
     if (zivo_->started()) window_ = zivo_->notch_window(20s);
   }
   static void TearDownTestSuite() {
@@ -312,10 +375,7 @@ TEST_F(DesktopNotch, PageLoadsAndAsksTheAppForTheStateDocument) {
 }
 
 TEST_F(DesktopNotch, RestingNotchIsDrawnOverTheDesktopWithClearCorners) {
-  const char* logs = std::getenv("ZIVO_TEST_LOG_DIR");
-  const fs::path folder = logs != nullptr && *logs != '\0' ? fs::path(logs) : fs::path(ZIVO_DEFAULT_LOG_DIR);
-  fs::create_directories(folder);
-  const fs::path shot = folder / "desktop-resting.png";
+  const fs::path shot = test_log_folder() / "desktop-resting.png";
   const auto pixel = [&](int x, int y) {
     return shell_output("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
                         std::to_string(y) + "}]' info: 2>/dev/null");
@@ -343,6 +403,7 @@ TEST_F(DesktopNotch, RestingNotchIsDrawnOverTheDesktopWithClearCorners) {
       },
       40s);
   ASSERT_TRUE(painted) << "no screen showed the notch drawn over the desktop; see " << shot;
+  EXPECT_EQ(desktop, kDesktopPixel) << "the desktop background should show around the notch";
   // The window's bottom corners show the desktop through it.
   EXPECT_EQ(pixel(572, 297), desktop) << "the window's corner should be transparent";
   EXPECT_EQ(pixel(1347, 297), desktop) << "the window's corner should be transparent";
@@ -355,6 +416,10 @@ TEST_F(DesktopNotch, IdleNotchSleepsBehindThePeekPillAndAPointerAtTheTopWakesIt)
   shell_output("xdotool mousemove 100 700");
   EXPECT_TRUE(wait_until([&] { return !visible("Zivo") && visible("zivo-notch-pill"); }, 20s))
       << "the idle notch should hide and leave its peek pill";
+  const std::string pill = shell_output("xwininfo -name zivo-notch-pill");
+  for (const char* expected : {"Absolute upper-left X:  912\n", "Absolute upper-left Y:  0\n", "Width: 96\n", "Height: 8\n"}) {
+    EXPECT_NE(pill.find(expected), std::string::npos) << expected << " missing in\n" << pill;
+  }
   shell_output("xdotool mousemove 960 0");
   EXPECT_TRUE(wait_until([&] { return visible("Zivo") && !visible("zivo-notch-pill"); }, 10s))
       << "a pointer at the top edge should bring the notch back";
@@ -380,9 +445,96 @@ TEST_F(DesktopNotch, PointerReachesTheNotchOnlyOverItsPill) {
   shell_output("xdotool mousemove 100 700");
 }
 
+// Brings a sleeping notch back with the pointer at the wake band, then parks the pointer away.
+void wake_notch() {
+  if (!window_visible("Zivo")) {
+    shell_output("xdotool mousemove 960 0");
+    wait_until([] { return window_visible("Zivo"); }, 10s);
+  }
+  shell_output("xdotool mousemove 100 700");
+}
+
+TEST_F(DesktopNotch, PointerOverThePillOpensThePanelAndLeavingClosesIt) {
+  wake_notch();
+  const fs::path shot = test_log_folder() / "desktop-expanded.png";
+  // (680, 250) lies inside the panel (at least 612 wide, 274 high) and far outside the 136 x 24
+  // resting pill; (960, 200) is the panel's middle; (100, 700) is bare desktop.
+  const std::vector<std::pair<int, int>> points = {{680, 250}, {960, 200}, {100, 700}};
+  shell_output("xdotool mousemove 960 10");
+  std::vector<std::string> seen;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        seen = settled_pixels(shot, points);
+        return seen[0] != kDesktopPixel && seen[1] != kDesktopPixel && seen[2] == kDesktopPixel;
+      },
+      10s))
+      << "the hovered notch should open its panel; see " << shot << " (pixels " << seen[0] << ", " << seen[1] << ")";
+  // The first hover of the run leaves its line, wherever it happened.
+  EXPECT_NE(zivo_->diag_log().find("] first_hover pt=("), std::string::npos) << zivo_->diag_log();
+
+  shell_output("xdotool mousemove 100 700");
+  const fs::path after = test_log_folder() / "desktop-closed.png";
+  EXPECT_TRUE(wait_until([&] { return screen_pixels(after, points)[0] == kDesktopPixel; }, 10s))
+      << "the panel should close once the pointer has left; see " << after;
+}
+
+TEST_F(DesktopNotch, AltGLocksTheNotchAwayUntilPressedAgain) {
+  wake_notch();
+  ASSERT_TRUE(wait_until([] { return window_visible("Zivo"); }, 10s));
+  // G is held for a moment: the watcher reads the keyboard's state on its ticks, not key events.
+  const std::string alt_g = "xdotool keydown alt keydown g sleep 0.3 keyup g keyup alt";
+  shell_output(alt_g);
+  // Gaming mode puts the notch to sleep after its settle time, with no peek pill (which is what
+  // tells it from the idle sleep), and the wake band no longer wakes it.
+  EXPECT_TRUE(wait_until([] { return !window_visible("Zivo"); }, 4s)) << "gaming mode should put the notch away";
+  shell_output("xdotool mousemove 960 0");
+  std::this_thread::sleep_for(1500ms);  // long enough for a wake that should not come
+  EXPECT_FALSE(window_visible("Zivo")) << "the wake band should not wake a notch locked by gaming mode";
+  EXPECT_FALSE(window_visible("zivo-notch-pill")) << "gaming mode shows no peek pill";
+
+  shell_output("xdotool mousemove 100 700");
+  shell_output(alt_g);
+  EXPECT_TRUE(wait_until([] { return window_visible("Zivo"); }, 5s)) << "a second Alt+G should bring the notch back";
+  // The page heard it too: its "Gaming Mode OFF" peek (328 wide) reaches (810, 30), which the
+  // resting pill does not.
+  const fs::path shot = test_log_folder() / "desktop-gaming-off.png";
+  EXPECT_TRUE(wait_until([&] { return screen_pixels(shot, {{810, 30}})[0] != kDesktopPixel; }, 3s))
+      << "the page should show the gaming mode peek; see " << shot;
+  const std::string props = shell_output("xprop -id " + window_ + " WM_HINTS");
+  EXPECT_NE(props.find("Client accepts input or input focus: False"), std::string::npos) << props;
+}
+
 TEST_F(DesktopNotch, SigtermRunsTheExitHookAndEndsWithCodeZero) {
   zivo_->terminate();
   EXPECT_EQ(zivo_->wait_exit(15s), 0) << zivo_->output();
+}
+
+// --- the first start ------------------------------------------------------------------------------
+
+TEST(DesktopFirstStart, WithoutAStateFileTheHoveredPillOpensTheConsentCardNotThePanel) {
+  require_display();
+  paint_desktop(kDesktopRgb);
+  ZivoProcess zivo(shipped_page());
+  ASSERT_TRUE(zivo.started());
+  ASSERT_FALSE(zivo.notch_window(20s).empty()) << zivo.output();
+  ASSERT_TRUE(wait_until([&] { return zivo.diag_log().find("] get_persisted_state") != std::string::npos; }, 20s));
+  const fs::path shot = test_log_folder() / "desktop-consent.png";
+  // The consent card is 492 wide (screen x 714 to 1206): (730, 150) is inside it, (680, 150)
+  // would be inside the tabbed panel but is outside the card (under its soft shadow only).
+  const std::vector<std::pair<int, int>> points = {{730, 150}, {680, 150}};
+  shell_output("xdotool mousemove 960 10");
+  std::vector<std::string> seen;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        seen = settled_pixels(shot, points);
+        return seen[0] != kDesktopPixel;
+      },
+      15s))
+      << "the hovered pill should open the consent card; see " << shot;
+  EXPECT_TRUE(shows_desktop(seen[1])) << seen[1] << ": the consent card is narrower than the panel; see " << shot;
+  shell_output("xdotool mousemove 100 700");
+  const Json saved = Json::parse(read_text(zivo.data_folder() / "state.json"), nullptr, false);
+  EXPECT_FALSE(saved.is_object() && saved.value("has_accepted_eula", false)) << "hovering must not accept the terms";
 }
 
 // --- choosing the host -----------------------------------------------------------------------------
