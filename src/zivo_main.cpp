@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@
 #endif
 #include "ports/environment.h"
 #include "ports/launcher.h"
+#include "ports/process_memory.h"
+#include "ports/startup_entry.h"
 
 namespace {
 
@@ -91,6 +94,23 @@ std::filesystem::path find_page_dir() {
   return zivo::path_from_utf8(ZIVO_SOURCE_PAGE_DIR);
 }
 
+// What every host hands the app from the system itself.
+struct SystemServices {
+  std::unique_ptr<zivo::Launcher> launcher = zivo::make_system_launcher();
+  std::unique_ptr<zivo::ProcessMemory> memory = zivo::make_system_process_memory();
+  std::unique_ptr<zivo::StartupEntry> startup_entry = zivo::make_system_startup_entry();
+
+  zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
+                             zivo::Tray* tray) {
+    return {.launcher = *launcher,
+            .memory = *memory,
+            .startup_entry = *startup_entry,
+            .pill_windows = pill_windows,
+            .overlay_input = overlay_input,
+            .tray = tray};
+  }
+};
+
 #ifdef ZIVO_HAS_DESKTOP_HOST
 bool display_available() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -108,19 +128,11 @@ std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo:
     std::cerr << kBuildFailed << ": " << started.error() << "\n";
     return std::nullopt;
   }
-  auto launcher = zivo::make_system_launcher();
-  auto memory = zivo::make_system_process_memory();
-  auto startup_entry = zivo::make_system_startup_entry();
+  SystemServices services;
   auto overlay_input = zivo::make_x11_overlay_input(own_windows);
   auto pill_windows = zivo::make_x11_peek_pill_windows();
   zivo::DesktopTray tray;
-  zivo::App app(host,
-                {.launcher = *launcher,
-                 .memory = *memory,
-                 .startup_entry = *startup_entry,
-                 .pill_windows = pill_windows.get(),
-                 .overlay_input = overlay_input.get(),
-                 .tray = &tray},
+  zivo::App app(host, services.platform(pill_windows.get(), overlay_input.get(), &tray),
                 zivo::app_paths(startup.data_folder), std::move(startup.state));
   return host.run(app);
 }
@@ -142,19 +154,11 @@ int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& star
     std::cerr << kBuildFailed << ": " << started.error() << "\n";
     return 1;
   }
-  auto launcher = zivo::make_system_launcher();
-  auto memory = zivo::make_system_process_memory();
-  auto startup_entry = zivo::make_system_startup_entry();
+  SystemServices services;
   auto overlay_input = zivo::make_win32_overlay_input(own_windows);
   auto pill_windows = zivo::make_win32_peek_pill_windows();
   zivo::Win32Tray tray;
-  zivo::App app(host,
-                {.launcher = *launcher,
-                 .memory = *memory,
-                 .startup_entry = *startup_entry,
-                 .pill_windows = pill_windows.get(),
-                 .overlay_input = overlay_input.get(),
-                 .tray = &tray},
+  zivo::App app(host, services.platform(pill_windows.get(), overlay_input.get(), &tray),
                 zivo::app_paths(startup.data_folder), std::move(startup.state));
   running_app = &app;
   const int exit_code = host.run(app);
@@ -196,16 +200,9 @@ int main(int argc, char** argv) {
     std::cerr << kBuildFailed << ": " << listening.error() << "\n";
     return 1;
   }
-  auto launcher = zivo::make_system_launcher();
-  auto memory = zivo::make_system_process_memory();
-  auto startup_entry = zivo::make_system_startup_entry();
+  SystemServices services;
   // The browser host has no real pointer: the overlay watcher runs only on its scripted input.
-  zivo::App app(host,
-                {.launcher = *launcher,
-                 .memory = *memory,
-                 .startup_entry = *startup_entry,
-                 .pill_windows = &host.pill_windows(),
-                 .overlay_input = host.overlay_input()},
+  zivo::App app(host, services.platform(&host.pill_windows(), host.overlay_input(), nullptr),
                 zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
 
   std::cout << "Zivo browser host: " << host.page_url() << std::endl;
