@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "== page bundle"
 node scripts/page-bundle-size.mjs page/dist
+echo "== resting notch page: JS heap in Chromium after garbage collection"
+(cd page && node scripts/heap.mjs ../build/linux/zivo dist)
 echo "== native benchmarks"
 build/linux/bench/zivo_bench --benchmark_min_time=0.2
 echo "== desktop host"
