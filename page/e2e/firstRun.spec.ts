@@ -41,6 +41,12 @@ async function hover(page: Page, over: boolean) {
   expect(status).toBe(204);
 }
 
+async function mainAttached(page: Page): Promise<boolean> {
+  const res = await page.request.get(host!.base + "debug/windows");
+  const windows: { label: string; attached: boolean }[] = (await res.json()).windows ?? [];
+  return windows.some((w) => w.label === "main" && w.attached);
+}
+
 async function nativeHitBox(page: Page): Promise<unknown> {
   const res = await page.request.get(host!.base + "debug/windows");
   return (await res.json()).app?.notch_hit_box ?? null;
@@ -69,6 +75,7 @@ test("first start: terms peek, consent at 492 × 274, accept, guide, skip, and a
   expect(existsSync(path.join(host.programDataDir, "state.json"))).toBe(false);
   await page.goto(host.url);
   await expect(page.getByText("Privacy Notice & Terms")).toBeVisible();
+  await expect.poll(() => mainAttached(page)).toBe(true);
 
   await hover(page, true);
   const dialog = consent(page);
@@ -106,6 +113,9 @@ test("first start: terms peek, consent at 492 × 274, accept, guide, skip, and a
   host = await startZivoHost({ dataDir });
   try {
     await page.goto(host.url);
+    // A hover sent before the page has loaded and attached its event stream would be lost.
+    await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
+    await expect.poll(() => mainAttached(page)).toBe(true);
     await hover(page, true);
     await expect(page.getByRole("tablist", { name: "Panel tabs" })).toBeVisible();
     await expect(page.getByRole("dialog")).toHaveCount(0);
@@ -127,6 +137,8 @@ test("Decline & Exit ends the native program cleanly without accepting", async (
     else child.once("exit", (code) => resolve(code));
   });
   await page.goto(host.url);
+  await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
+  await expect.poll(() => mainAttached(page)).toBe(true);
   await hover(page, true);
   await consent(page).getByRole("button", { name: "Decline & Exit" }).click();
   expect(await exited).toBe(0);

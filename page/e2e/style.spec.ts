@@ -43,6 +43,13 @@ async function hover(h: ZivoHost, over: boolean): Promise<void> {
 async function openPage(page: Page, h: ZivoHost): Promise<void> {
   await page.goto(h.url);
   await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
+  // Events sent before the page's stream is attached would not reach it.
+  await expect
+    .poll(async () => {
+      const windows: { label: string; attached: boolean }[] = (await (await fetch(h.base + "debug/windows")).json()).windows ?? [];
+      return windows.some((w) => w.label === "main" && w.attached);
+    })
+    .toBe(true);
 }
 
 const accentVar = (page: Page) => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--zivo-accent").trim());
