@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/overlay/app_context.h"
+#include "core/overlay/screen_rect.h"
 #include "platform/linux/x11_overlay.h"
 
 #include <X11/Xatom.h>
@@ -234,8 +235,8 @@ class X11OverlayInput final : public OverlayInput {
       }
     }
     if (best == nullptr || best_area <= 0) return false;
-    return left <= best->x + 1 && top <= best->y + 1 && right >= best->x + best->width - 1 &&
-           bottom >= best->y + best->height - 1;
+    return reaches_monitor_edges({left, top, right, bottom},
+                                 {best->x, best->y, best->x + best->width, best->y + best->height});
   }
 
   Display* display_;

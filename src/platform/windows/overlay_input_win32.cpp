@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/overlay/app_context.h"
+#include "core/overlay/screen_rect.h"
 #include "platform/windows/wide.h"
 
 namespace zivo {
@@ -41,7 +42,7 @@ bool covers_monitor(const ForegroundFacts& facts) {
   if ((facts.style & WS_CAPTION) == WS_CAPTION) return false;
   const RECT& w = facts.window;
   const RECT& m = facts.monitor;
-  return w.left <= m.left + 1 && w.top <= m.top + 1 && w.right >= m.right - 1 && w.bottom >= m.bottom - 1;
+  return reaches_monitor_edges({w.left, w.top, w.right, w.bottom}, {m.left, m.top, m.right, m.bottom});
 }
 
 namespace {
