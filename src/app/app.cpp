@@ -112,12 +112,14 @@ void App::trim_memory_after_suspend() {
 void App::place_notch(std::string_view align) {
   const ScreenInfo screen = shell_.primary_screen();
   const NotchPlacement placed = zivo::place_notch(align, screen.width, screen.scale);
+  // The pointer comes in virtual-screen pixels, so the left edge does too.
+  const int left = screen.left + placed.x;
   // The watcher reads these to turn the pointer into the window's logical pixels.
-  app_state_.notch_left = placed.x;
+  app_state_.notch_left = left;
   app_state_.scale_milli = placed.scale_milli;
   if (!shell_.has_window(kNotchLabel)) return;
   const double s = screen.scale;
-  shell_.set_window_rect(kNotchLabel, WindowRect{placed.x, 0, static_cast<int>(std::lround(kNotchWindowWidth * s)),
+  shell_.set_window_rect(kNotchLabel, WindowRect{left, screen.top, static_cast<int>(std::lround(kNotchWindowWidth * s)),
                                                  static_cast<int>(std::lround(kNotchWindowHeight * s))});
 }
 

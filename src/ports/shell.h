@@ -16,11 +16,14 @@ struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The primary screen in physical pixels and its display scale (1.0 = 96 dpi).
+// The primary screen in physical pixels and its display scale (1.0 = 96 dpi). left and top place
+// it on the virtual screen: a primary monitor right of another starts at that one's width.
 struct ScreenInfo {
   int width = 1920;
   int height = 1080;
   double scale = 1.0;
+  int left = 0;
+  int top = 0;
 };
 
 class Shell {

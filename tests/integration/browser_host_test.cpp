@@ -600,7 +600,9 @@ TEST_F(BrowserHostTestHooks, RefusesBadBodiesOtherMethodsAndForeignCallersAndCha
   for (const auto& c : cases) {
     const Reply reply = post(at(c.route), c.body);
     EXPECT_EQ(reply.status, c.status) << c.route << " " << c.body;
-    if (c.status == 400) EXPECT_NE(reply.body, "") << c.route << " " << c.body;
+    if (c.status == 400) {
+      EXPECT_NE(reply.body, "") << c.route << " " << c.body;
+    }
   }
   EXPECT_EQ(get(at("test/pointer")).status, 405);
   EXPECT_EQ(post("/" + std::string(32, '0') + "/test/pointer", R"({"x": 1, "y": 2})").status, 403);

@@ -219,6 +219,12 @@ TEST_F(AppCommands, NotchPositionMovesTheWindowAndTellsTheWatcherButLeavesTheThe
   }
   EXPECT_EQ(app_.state().notch_position.get(), "center");
   EXPECT_EQ(app_.store().snapshot(), default_state());
+
+  // A primary monitor right of a 2560-wide one: the window and the hover test move with it.
+  shell_.screen_ = ScreenInfo{1920, 1080, 1.0, 2560, 0};
+  ASSERT_TRUE(call("set_notch_position", Json{{"align", "center"}}));
+  EXPECT_EQ(shell_.rects_["main"].x, 2560 + 570);
+  EXPECT_EQ(app_.state().notch_left, 2560 + 570);
 }
 
 TEST_F(AppCommands, InputFocusSetsTheFlagAndLetsTheWindowTakeTheFocusOnlyMeanwhile) {

@@ -655,7 +655,8 @@ ScreenInfo DesktopHost::primary_screen() {
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor, &area);
   const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
-  return ScreenInfo{area.width * scale, area.height * scale, static_cast<double>(scale)};
+  return ScreenInfo{area.width * scale, area.height * scale, static_cast<double>(scale), area.x * scale,
+                    area.y * scale};
 }
 
 }  // namespace zivo
