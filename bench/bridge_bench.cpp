@@ -7,27 +7,16 @@
 #include <string>
 #include <thread>
 
+#include "quiet_platform.h"
 #include "app/app.h"
 #include "host/browser/browser_host.h"
 #include "ports/socket.h"
 
 namespace {
 
-class NoLauncher : public zivo::Launcher {
- public:
-  zivo::Status shell_open(const std::string&) override { return zivo::ok_status(); }
-};
-
-class NoMemory : public zivo::ProcessMemory {
- public:
-  std::uint32_t trim_process_tree() override { return 1; }
-};
-
-class NoStartupEntry : public zivo::StartupEntry {
- public:
-  bool is_enabled() override { return false; }
-  zivo::Result<bool> set_enabled(bool enabled) override { return enabled; }
-};
+using zivo::bench::NoLauncher;
+using zivo::bench::NoMemory;
+using zivo::bench::NoStartupEntry;
 
 // Reads one HTTP response with a Content-Length body; returns false on any surprise.
 bool read_response(zivo::TcpStream& stream, std::string& pending) {

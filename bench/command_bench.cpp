@@ -3,26 +3,15 @@
 
 #include <filesystem>
 
+#include "quiet_platform.h"
 #include "../tests/support/recording_shell.h"
 #include "app/app.h"
 
 namespace {
 
-class NoLauncher : public zivo::Launcher {
- public:
-  zivo::Status shell_open(const std::string&) override { return zivo::ok_status(); }
-};
-
-class NoMemory : public zivo::ProcessMemory {
- public:
-  std::uint32_t trim_process_tree() override { return 1; }
-};
-
-class NoStartupEntry : public zivo::StartupEntry {
- public:
-  bool is_enabled() override { return false; }
-  zivo::Result<bool> set_enabled(bool enabled) override { return enabled; }
-};
+using zivo::bench::NoLauncher;
+using zivo::bench::NoMemory;
+using zivo::bench::NoStartupEntry;
 
 void CommandDispatchLoopCommand(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
