@@ -39,17 +39,29 @@ App::App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState 
       app_state_(initial),
       store_(paths_.state_file, std::move(initial), [this](std::function<void()> job) { pool_.submit(std::move(job)); }),
       router_(shell, pool_),
-      trimmer_(platform.memory) {
+      trimmer_(platform.memory),
+      status_loop_(app_state_),
+      context_{shell_, bus_, app_state_, store_, router_, pool_, diag_, trimmer_, status_loop_, paths_} {
   add_shell_commands();
   add_state_commands();
   add_overlay_commands();
   add_resource_commands();
+  add_features();
 }
 
-App::~App() {
-  // The threads first: they use everything else.
+App::~App() { stop_threads(); }
+
+void App::add_features() {
+  // The idle trim: about every 90 s while nothing is on screen.
+  status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
+}
+
+// The threads first: they use everything else.
+void App::stop_threads() {
+  if (watcher_) watcher_->stop();
+  status_loop_.stop();
+  for (auto& feature : features_) feature->shutdown();
   startup_trim_.cancel();
-  watcher_.reset();
 }
 
 void App::on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) {
@@ -85,12 +97,13 @@ void App::on_setup() {
     watcher_ = std::make_unique<OverlayWatcher>(app_state_, bus_, shell_, *platform_.overlay_input, watcher_hooks());
     watcher_->start();
   }
+  for (auto& feature : features_) feature->setup();
+  status_loop_.start();
   startup_trim_.start(kStartupTrimDelay, [this] { trimmer_.trim(); });
 }
 
 void App::on_exit() {
-  if (watcher_) watcher_->stop();
-  startup_trim_.cancel();
+  stop_threads();
   restore_all();
 }
 
@@ -98,6 +111,7 @@ Json App::debug_snapshot() {
   Json snapshot = app_state_.snapshot();
   snapshot["hover"] = watcher_ ? watcher_->hovered() : false;
   snapshot["overlay_watcher"] = watcher_ != nullptr;
+  for (const auto& feature : features_) feature->add_debug(snapshot);
   return snapshot;
 }
 

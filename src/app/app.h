@@ -13,9 +13,11 @@
 #include "app/delayed_task.h"
 #include "app/diag_log.h"
 #include "app/event_bus.h"
+#include "app/feature.h"
 #include "app/memory_trimmer.h"
 #include "app/overlay_watcher.h"
 #include "app/state_store.h"
+#include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
 #include "ports/launcher.h"
 #include "ports/overlay_input.h"
@@ -27,13 +29,6 @@
 #include "ports/tray.h"
 
 namespace zivo {
-
-struct AppPaths {
-  std::filesystem::path data_folder;
-  std::filesystem::path state_file;
-  std::filesystem::path media_folder;
-  std::filesystem::path diag_log;
-};
 
 AppPaths app_paths(const std::filesystem::path& data_folder);
 
@@ -91,6 +86,8 @@ class App : public PageBridge {
   void add_state_commands();
   void add_overlay_commands();
   void add_resource_commands();
+  void add_features();
+  void stop_threads();
   // The focus switch: false keeps the window from ever taking the keyboard focus.
   void switch_focus(std::string_view label, bool focused);
   OverlayWatcherHooks watcher_hooks();
@@ -107,6 +104,10 @@ class App : public PageBridge {
   StateStore store_;
   CommandRouter router_;
   MemoryTrimmer trimmer_;
+  StatusPollLoop status_loop_;
+  AppContext context_;
+  // In set-up order; each registers its commands and duties when made.
+  std::vector<std::unique_ptr<Feature>> features_;
   std::unique_ptr<OverlayWatcher> watcher_;
   DelayedTask startup_trim_;
   // Last, so it is the first to go: its drained jobs may still use every member above.

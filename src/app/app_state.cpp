@@ -37,6 +37,7 @@ Json AppState::snapshot() const {
       {"custom_idle_media", custom_idle_media.load()},
       {"notch_asleep", notch_asleep.load()},
       {"taskbar_asleep", taskbar_asleep.load()},
+      {"lyrics_window_open", lyrics_window_open.load()},
   };
 }
 

@@ -57,6 +57,8 @@ struct AppState {
   std::atomic<bool> custom_idle_media{false};
   std::atomic<bool> notch_asleep{false};
   std::atomic<bool> taskbar_asleep{false};
+  // Kept by the lyrics window's commands, so threads other than the event loop can ask.
+  std::atomic<bool> lyrics_window_open{false};
 
   // Read-only view for test hosts.
   Json snapshot() const;

@@ -141,30 +141,9 @@ void OverlayWatcher::carry_out(const WatcherAction& action) {
 }
 
 void OverlayWatcher::start() {
-  if (thread_.joinable()) return;
-  {
-    std::lock_guard lock(stop_mutex_);
-    stopping_ = false;
-  }
-  thread_ = std::thread([this] {
-    for (;;) {
-      const int ms = tick();
-      std::unique_lock lock(stop_mutex_);
-      if (stop_signal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; })) {
-        return;
-      }
-    }
-  });
+  thread_.start([this] { return tick(); });
 }
 
-void OverlayWatcher::stop() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(stop_mutex_);
-    stopping_ = true;
-  }
-  stop_signal_.notify_all();
-  thread_.join();
-}
+void OverlayWatcher::stop() { thread_.stop(); }
 
 }  // namespace zivo

@@ -4,14 +4,12 @@
 // Shell::post (they hold copies of the hooks, so a late task never reaches a gone watcher); events go
 // through the bus from the watcher thread. A test drives tick() directly and sums what it returns.
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/event_bus.h"
+#include "app/periodic_thread.h"
 #include "core/pill/peek_pill.h"
 #include "core/overlay/watcher_rules.h"
 #include "ports/overlay_input.h"
@@ -74,10 +72,7 @@ class OverlayWatcher {
   WatcherState state_;
   int slept_ms_ = 0;
   std::atomic<bool> hovered_{false};
-  std::mutex stop_mutex_;
-  std::condition_variable stop_signal_;
-  bool stopping_ = false;
-  std::thread thread_;
+  PeriodicThread thread_;
 };
 
 }  // namespace zivo
