@@ -42,23 +42,19 @@ import {
 } from "./pageDefaults";
 import {
   clearPeek,
-  clipboardPeek,
   gamingPeek,
   makePeek,
-  powerPeek,
-  shelfPeek,
   showPeek,
   startupPeek,
-  updatePeek,
   volumeAfterWheel,
   volumePeek,
-  winNotifPeek,
   type PeekRequest,
   type PeekSlot,
 } from "./peeks";
-import { announcesCall, matchesNotifScope } from "./peeks/notifRules";
 import { hasActivity, hitBoxChanged, hitBoxFor, lyricPillWidth, pillShape, showsLyricPill, type PillShape } from "./pillShape";
 import { fontStackOf } from "./themeVars";
+import type { FeatureContext } from "./features";
+import { kNotchFeatures } from "./featureList";
 
 /** The focus timer as far as the pill needs it; the focus tab drives it. */
 export interface FocusTimerState {
@@ -112,6 +108,8 @@ export interface NotchState {
   guideOpen: boolean;
   lyricsFloating: boolean;
   focusTimer: FocusTimerState;
+  /** Music Zivo paused for a call, to be resumed when the microphone is free again. */
+  pausedByCall: boolean;
 }
 
 /**
@@ -159,6 +157,8 @@ export interface NotchActions {
   setNotifications(list: WinNotification[]): void;
   setUnread(count: number): void;
   setLyricsFloating(floating: boolean): void;
+  /** Files are being dragged over the notch (one of the four reasons for being expanded). */
+  setDragOver(over: boolean): void;
 }
 
 export interface NotchStore {
@@ -230,6 +230,7 @@ export function initialNotchState(insideShell: boolean, now = new Date()): Notch
     guideOpen: false,
     lyricsFloating: false,
     focusTimer: kIdleFocusTimer,
+    pausedByCall: false,
   };
 }
 
@@ -290,8 +291,6 @@ export class NotchController implements NotchStore {
   private wasQuiet = false;
   private reportedShape: PillShape | null = null;
   private syncedBeforeLoad = false;
-  private micWasInUse = false;
-  private pausedByCall = false;
   private listeners = new Set<() => void>();
   private unlisteners: Array<() => void> = [];
   private stopped = false;
@@ -318,6 +317,8 @@ export class NotchController implements NotchStore {
   /** The start sequence: subscriptions, the document load and the parallel requests. */
   start(): void {
     this.subscribeEvents();
+    const ctx = this.featureContext();
+    for (const feature of kNotchFeatures) feature(ctx);
     this.clockTimer = setInterval(() => {
       const now = new Date();
       const shown = this.state.clock;
@@ -344,13 +345,6 @@ export class NotchController implements NotchStore {
       },
       () => this.commit({ loaded: true }),
     );
-    call("get_media_snapshot").then((media) => this.commit({ media }), ignore);
-    call("get_audio_state").then((audio) => {
-      this.micWasInUse = audio.mic_in_use;
-      this.commit({ audio });
-    }, ignore);
-    call("get_clipboard_history").then((clipboard) => this.commit({ clipboard }), ignore);
-    call("get_notifications").then((notifications) => this.commit({ notifications }), ignore);
     call("get_launch_at_startup").then((launchAtStartup) => this.commit({ launchAtStartup }), ignore);
   }
 
@@ -464,6 +458,31 @@ export class NotchController implements NotchStore {
     }, Math.max(0, due - Date.now()));
   }
 
+  private featureContext(): FeatureContext {
+    const ctl = this;
+    const bridge = this.bridge;
+    return {
+      get state() {
+        return ctl.state;
+      },
+      get shape() {
+        return ctl.shape;
+      },
+      insideShell: bridge.insideShell,
+      actions: this.actions,
+      commit: (patch) => this.commit(patch),
+      assign: (patch) => {
+        if (!this.stopped) this.state = { ...this.state, ...patch };
+      },
+      call: (cmd, ...rest) => this.call(cmd, ...rest),
+      invoke: (cmd, ...rest) =>
+        bridge.insideShell ? bridge.invoke(cmd, ...rest) : Promise.reject(new Error("outside the shell")),
+      listen: (event, handler) => {
+        this.unlisteners.push(this.bridge.listen(event, handler));
+      },
+    };
+  }
+
   private tabOrder(): string[] {
     return tabOrder(normalizeDock(this.state.doc.widgets?.dock_items));
   }
@@ -494,75 +513,6 @@ export class NotchController implements NotchStore {
       this.commit({ launchAtStartup: enabled === true });
       a.showPeek(startupPeek(enabled === true));
     });
-    on("zivo://media", (media) => {
-      if (JSON.stringify(media) !== JSON.stringify(this.state.media)) this.commit({ media });
-    });
-    on("zivo://audio", (audio) => this.onAudio(audio));
-    on("zivo://spectrum", (bands) => {
-      if (!Array.isArray(bands)) return;
-      // Bands arrive many times a second; only the collapsed activity pill draws them, so elsewhere
-      // they are kept without re-rendering the page.
-      if (this.shape.state === "activity" || this.shape.state === "activity-lyric") this.commit({ spectrum: bands });
-      else this.state = { ...this.state, spectrum: bands };
-    });
-    on("zivo://power-toast", (status) => a.showPeek(powerPeek(status)));
-    on("zivo://clipboard-update", (clipboard) => this.commit({ clipboard }));
-    on("zivo://clipboard-toast", (entry) => a.showPeek(clipboardPeek(entry)));
-    on("zivo://win-notif", (n) => this.onNotification(n));
-    on("zivo://win-notif-list", (notifications) => this.commit({ notifications }));
-    on("zivo://lyrics-floating", (floating) => this.commit({ lyricsFloating: floating === true }));
-    on("zivo://update-available", (result) => {
-      this.commit({ update: result });
-      if (result?.update_available !== false) a.showPeek(updatePeek(result));
-    });
-    on("zivo://update-progress", (updateProgress) => this.commit({ updateProgress }));
-    on("zivo://open-updater", () => {
-      a.setSystemPane("updates");
-      a.switchTab("system");
-      a.setPinned(true);
-    });
-    on("zivo://drag-over", (over) => {
-      if (over === true) a.switchTab("shelf");
-      this.openClose({ type: "drag-over", over: over === true });
-    });
-    on("zivo://shelf-updated", (files) => {
-      const list = Array.isArray(files) ? files : [];
-      this.commit({ doc: { ...this.state.doc, shelf_files: list } });
-      a.switchTab("shelf");
-      a.showPeek(shelfPeek(list));
-    });
-  }
-
-  private pauseOnCall(): boolean {
-    const theme = this.state.doc.theme as Partial<NotchState["doc"]["theme"]> | undefined;
-    return this.bridge.insideShell && theme?.pause_on_call !== false;
-  }
-
-  private onAudio(audio: AudioState): void {
-    const playing = this.state.media.is_playing;
-    if (this.pauseOnCall()) {
-      if (audio.mic_in_use && !this.micWasInUse && playing) {
-        this.pausedByCall = true;
-        this.call("control_media", { action: "pause", seekSecs: null });
-        this.actions.showPeek({ kind: "mic", title: "Call Active", subtitle: "Paused music while mic is in use", value: "CALL" });
-      } else if (!audio.mic_in_use && this.micWasInUse && this.pausedByCall) {
-        this.pausedByCall = false;
-        this.call("control_media", { action: "play", seekSecs: null });
-      }
-    }
-    this.micWasInUse = audio.mic_in_use;
-    if (JSON.stringify(audio) !== JSON.stringify(this.state.audio)) this.commit({ audio });
-  }
-
-  private onNotification(n: WinNotification): void {
-    if (this.pauseOnCall() && this.state.media.is_playing && announcesCall(n)) {
-      this.pausedByCall = true;
-      this.call("control_media", { action: "pause", seekSecs: null });
-    }
-    const theme = this.state.doc.theme as Partial<NotchState["doc"]["theme"]> | undefined;
-    if (!matchesNotifScope(n, theme?.notif_scope)) return;
-    this.commit({ unread: this.state.unread + 1 });
-    this.actions.showPeek(winNotifPeek(n));
   }
 
   private makeActions(): NotchActions {
@@ -634,6 +584,7 @@ export class NotchController implements NotchStore {
       setNotifications: (notifications) => this.commit({ notifications }),
       setUnread: (unread) => this.commit({ unread }),
       setLyricsFloating: (lyricsFloating) => this.commit({ lyricsFloating }),
+      setDragOver: (over) => this.openClose({ type: "drag-over", over }),
     };
   }
 }

@@ -1,0 +1,10 @@
+// The features of the notch page, in the order they subscribe.
+
+import type { NotchFeature } from "./features";
+import { clipFeature } from "./tabs/clip/clipEvents";
+import { mediaFeature } from "./tabs/media/mediaEvents";
+import { notifFeature } from "./tabs/notifs/notifEvents";
+import { shelfFeature } from "./tabs/shelf/shelfEvents";
+import { systemFeature } from "./tabs/system/systemEvents";
+
+export const kNotchFeatures: readonly NotchFeature[] = [mediaFeature, notifFeature, clipFeature, shelfFeature, systemFeature];
