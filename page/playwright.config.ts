@@ -3,6 +3,8 @@ import { defineConfig } from "@playwright/test";
 // Drives the system's Chromium: nothing is ever downloaded.
 export default defineConfig({
   testDir: "e2e",
+  // The buses and PulseAudio every Zivo host of the run talks to (scripts/test-peers.sh).
+  globalSetup: "./e2e/helpers/testPeers.ts",
   workers: 1,
   fullyParallel: false,
   reporter: [["list"], ["json", { outputFile: process.env.ZIVO_E2E_JSON ?? "test-results/results.json" }]],

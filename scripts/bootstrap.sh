@@ -22,6 +22,8 @@ if [ "$what" = test ]; then
   packages+=(xdotool)  # drives the X11 overlay tests
   # The desktop session of the desktop host tests: compositor, window and screen readers, session bus.
   packages+=(xcompmgr x11-utils imagemagick dbus-x11)
+  # The private buses and sound server of scripts/test-peers.sh.
+  packages+=(dbus pulseaudio pulseaudio-utils)
 fi
 
 missing=()
