@@ -113,13 +113,7 @@ class MediaCommands : public ::testing::Test {
     return p;
   }
 
-  Result<Json> call(std::string_view cmd, const Json& args = Json()) {
-    auto promise = std::make_shared<std::promise<Result<Json>>>();
-    auto answer = promise->get_future();
-    app_.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
-    while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell_.run_posted();
-    return answer.get();
-  }
+  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return testing::call_command(app_, shell_, cmd, args); }
 
   std::vector<testing::RecordingShell::Delivery> media_events() {
     std::vector<testing::RecordingShell::Delivery> found;

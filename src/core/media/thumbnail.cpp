@@ -4,37 +4,6 @@
 #include "core/url/url.h"
 
 namespace zivo {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
-bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
-
-}  // namespace
-
 bool thumbnail_size_allowed(std::uint64_t size) { return size >= 1 && size <= kMaxThumbnailBytes; }
 
 std::optional<std::string> thumbnail_data_url(const MediaArt& art) {
@@ -45,11 +14,11 @@ std::optional<std::string> thumbnail_data_url(const MediaArt& art) {
 
 std::optional<std::string_view> sniff_image_type(std::string_view bytes) {
   using namespace std::string_view_literals;
-  if (starts_with(bytes, "\x89PNG\r\n\x1a\n"sv)) return "image/png";
-  if (starts_with(bytes, "\xFF\xD8\xFF"sv)) return "image/jpeg";
-  if (starts_with(bytes, "GIF87a"sv) || starts_with(bytes, "GIF89a"sv)) return "image/gif";
-  if (bytes.size() >= 12 && starts_with(bytes, "RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv) return "image/webp";
-  if (bytes.size() >= 14 && starts_with(bytes, "BM"sv)) return "image/bmp";
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n"sv)) return "image/png";
+  if (bytes.starts_with("\xFF\xD8\xFF"sv)) return "image/jpeg";
+  if (bytes.starts_with("GIF87a"sv) || bytes.starts_with("GIF89a"sv)) return "image/gif";
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv) return "image/webp";
+  if (bytes.size() >= 14 && bytes.starts_with("BM"sv)) return "image/bmp";
   if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp"sv && (bytes.substr(8, 4) == "avif"sv || bytes.substr(8, 4) == "avis"sv)) {
     return "image/avif";
   }
