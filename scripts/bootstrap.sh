@@ -12,6 +12,8 @@ packages=(
 )
 # The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
 packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
+# Media sessions: MPRIS over GDBus; album art from the web through libcurl.
+packages+=(libglib2.0-dev libcurl4-openssl-dev)
 # The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
 packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
 # Node.js may come from elsewhere than Debian's packages (whose npm conflicts with other builds).
@@ -24,6 +26,9 @@ if [ "$what" = test ]; then
   packages+=(xcompmgr x11-utils imagemagick dbus-x11)
   # The private buses and sound server of scripts/test-peers.sh.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # MPRIS players for the media tests: mpv with its MPRIS plugin, tagged tracks made with sox, and
+  # GObject introspection for a test's own odd player.
+  packages+=(mpv mpv-mpris sox libsox-fmt-all python3-gi)
 fi
 
 missing=()

@@ -26,6 +26,7 @@
 #endif
 #include "ports/environment.h"
 #include "ports/launcher.h"
+#include "ports/media_sessions.h"
 #include "ports/process_memory.h"
 #include "ports/startup_entry.h"
 
@@ -99,6 +100,7 @@ struct SystemServices {
   std::unique_ptr<zivo::Launcher> launcher = zivo::make_system_launcher();
   std::unique_ptr<zivo::ProcessMemory> memory = zivo::make_system_process_memory();
   std::unique_ptr<zivo::StartupEntry> startup_entry = zivo::make_system_startup_entry();
+  std::unique_ptr<zivo::MediaSessions> media_sessions = zivo::make_system_media_sessions();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -107,7 +109,8 @@ struct SystemServices {
             .startup_entry = *startup_entry,
             .pill_windows = pill_windows,
             .overlay_input = overlay_input,
-            .tray = tray};
+            .tray = tray,
+            .media_sessions = media_sessions.get()};
   }
 };
 

@@ -35,6 +35,12 @@ async function nativeHitBox(): Promise<{ x: number; y: number; width: number; he
   return (await res.json()).app.notch_hit_box;
 }
 
+/** The native media duty sends its own first state a few seconds after start: made-up media goes after it. */
+async function nativeMediaSent(): Promise<boolean> {
+  const res = await fetch(host.base + "debug/windows");
+  return (await res.json()).app.media?.emitted === true;
+}
+
 async function openNotch(page: Page): Promise<void> {
   await page.setViewportSize({ width: 780, height: 300 });
   await page.goto(host.url);
@@ -90,6 +96,7 @@ test("pictures of the resting, activity, tucked and expanded pill", async ({ pag
   await shot(page, "resting", 136, 24);
   expect(await nativeHitBox()).toEqual({ x: 322, y: 0, width: 136, height: 24, radius: 12 });
 
+  await expect.poll(nativeMediaSent, { timeout: 10_000 }).toBe(true);
   await emit("zivo://media", kTrack);
   await expect(page.getByTestId("pill-line")).toHaveText("Midnight City · M83");
   // The lyric pill's width comes from measuring the line in the page's font: take it from the hit box.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app/media/media_feature.h"
 #include "app/media_folder.h"
 #include "app/tray_menu.h"
 #include "core/events/event_names.h"
@@ -52,6 +53,7 @@ App::App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState 
 App::~App() { stop_threads(); }
 
 void App::add_features() {
+  features_.push_back(std::make_unique<MediaFeature>(context_, platform_.media_sessions));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
 }

@@ -20,6 +20,7 @@
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
 #include "ports/launcher.h"
+#include "ports/media_sessions.h"
 #include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
@@ -40,6 +41,7 @@ struct AppPlatform {
   PeekPillWindows* pill_windows = nullptr;  // null: this host shows no peek pill
   OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
   Tray* tray = nullptr;                     // null: no tray icon
+  MediaSessions* media_sessions = nullptr;  // null: no media sessions; snapshots are empty
 };
 
 // The start-up trim waits this long so the web view has settled first.

@@ -42,14 +42,7 @@ class AppCommands : public ::testing::Test {
         app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {}
   ~AppCommands() override { std::filesystem::remove_all(folder_); }
 
-  // Calls like a page does and waits for the answer, running the loop's tasks meanwhile.
-  Result<Json> call(std::string_view cmd, const Json& args = Json()) {
-    auto promise = std::make_shared<std::promise<Result<Json>>>();
-    auto answer = promise->get_future();
-    app_.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
-    while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell_.run_posted();
-    return answer.get();
-  }
+  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return testing::call_command(app_, shell_, cmd, args); }
 
   std::filesystem::path folder_;
   testing::WindowShell shell_;

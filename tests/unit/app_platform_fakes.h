@@ -2,6 +2,8 @@
 // The OS parts an App needs beside its Shell, as small in-memory stand-ins for app-layer tests. The
 // real adapters have their own integration tests.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,5 +66,14 @@ class WindowShell : public RecordingShell {
   std::map<std::string, bool> visible_;
   std::map<std::string, WindowRect> rects_;
 };
+
+// Calls a command as a page does and waits for the answer, running the loop's tasks meanwhile.
+inline Result<Json> call_command(App& app, RecordingShell& shell, std::string_view cmd, const Json& args = Json()) {
+  auto promise = std::make_shared<std::promise<Result<Json>>>();
+  auto answer = promise->get_future();
+  app.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+  while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell.run_posted();
+  return answer.get();
+}
 
 }  // namespace zivo::testing

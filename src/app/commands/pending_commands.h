@@ -8,9 +8,6 @@ namespace zivo {
 
 inline constexpr std::string_view kPendingCommands[] = {
     "set_taskbar_expanded_canvas",
-    "get_media_snapshot",
-    "control_media",
-    "set_preferred_media_source",
     "get_synced_lyrics",
     "get_audio_state",
     "set_volume",

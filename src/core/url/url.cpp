@@ -874,4 +874,6 @@ std::string Url::href() const {
 
 std::optional<Url> parse_url(std::string_view input) { return Parser(clean_input(input)).run(); }
 
+std::string percent_decoded(std::string_view text) { return percent_decode(text); }
+
 }  // namespace zivo

@@ -32,4 +32,7 @@ struct Url {
 // ports, ...). Hosts with non-ASCII characters are refused: see the comment in url.cpp.
 std::optional<Url> parse_url(std::string_view input);
 
+// The bytes behind "%XX" escapes; everything else, a malformed escape too, stays as it is.
+std::string percent_decoded(std::string_view text);
+
 }  // namespace zivo

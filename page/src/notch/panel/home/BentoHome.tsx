@@ -1,40 +1,18 @@
 // The home tab: the now-playing card on the left and one mini widget the user cycles through on the
 // right.
 
-import { ChevronLeft, ChevronRight, Maximize2, Music, Pause, Play, RotateCcw } from "lucide-preact";
+import { ChevronLeft, ChevronRight, Maximize2, Pause, Play, RotateCcw } from "lucide-preact";
 import { useState } from "preact/hooks";
 import { invoke } from "../../../bridge/client";
 import { WidgetIcon } from "../../icons/WidgetIcon";
 import { useNotch } from "../../store";
 import { clockParts, shortDate } from "../../clockText";
+import { MediaCard } from "../../tabs/media/MediaCard";
 import { currentMini, stepMini } from "./miniWidgets";
 
 function mmss(totalSecs: number): string {
   const s = Math.max(0, Math.round(totalSecs));
   return `${String(Math.floor(s / 60)).padStart(2, "0")}:${String(s % 60).padStart(2, "0")}`;
-}
-
-function HeroMedia() {
-  const { state, actions } = useNotch();
-  const m = state.media;
-  const open = () => actions.switchTab("media");
-  return (
-    <button type="button" class="zv-hero" onClick={open} aria-label={m.has_session ? `Now playing: ${m.title}` : "Open Media"}>
-      <span class="zv-hero-art">
-        {m.thumbnail_data_url ? <img src={m.thumbnail_data_url} alt="" draggable={false} /> : <Music size={26} strokeWidth={1.8} aria-hidden="true" />}
-      </span>
-      <span class="zv-hero-text">
-        <span class="zv-hero-kicker">{m.has_session ? m.source_app || "Now Playing" : "Media"}</span>
-        <span class="zv-hero-title">{m.has_session ? m.title || "Unknown title" : "Nothing playing"}</span>
-        <span class="zv-hero-sub">{m.has_session ? m.artist : "Start music in any app to see it here"}</span>
-      </span>
-      {m.has_session && (
-        <span class={`zv-hero-state${m.is_playing ? " playing" : ""}`} aria-hidden="true">
-          {m.is_playing ? <Pause size={14} /> : <Play size={14} />}
-        </span>
-      )}
-    </button>
-  );
 }
 
 function CalendarMini() {
@@ -198,7 +176,7 @@ function MiniCarousel() {
 export function BentoHome() {
   return (
     <div class="zv-bento">
-      <HeroMedia />
+      <MediaCard />
       <MiniCarousel />
     </div>
   );

@@ -3,6 +3,7 @@
 
 import type { AudioState } from "../../../bridge/records";
 import type { FeatureContext, NotchFeature } from "../../features";
+import { keepsSnapshot } from "./mediaTimeline";
 
 const kCallPeek = { kind: "mic", title: "Call Active", subtitle: "Paused music while mic is in use", value: "CALL" } as const;
 
@@ -24,7 +25,8 @@ export const mediaFeature: NotchFeature = (ctx) => {
   }
 
   ctx.listen("zivo://media", (media) => {
-    if (JSON.stringify(media) !== JSON.stringify(ctx.state.media)) ctx.commit({ media });
+    // The card runs the position on between snapshots: a payload that changes nothing shown stays out.
+    if (!keepsSnapshot(ctx.state.media, media)) ctx.commit({ media });
   });
 
   ctx.listen("zivo://audio", (audio: AudioState) => {
