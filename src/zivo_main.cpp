@@ -24,8 +24,10 @@
 #include "platform/windows/peek_pill_win32.h"
 #include "platform/windows/tray_win32.h"
 #endif
+#include "ports/audio_endpoints.h"
 #include "ports/environment.h"
 #include "ports/launcher.h"
+#include "ports/loopback_capture.h"
 #include "ports/process_memory.h"
 #include "ports/startup_entry.h"
 
@@ -99,6 +101,8 @@ struct SystemServices {
   std::unique_ptr<zivo::Launcher> launcher = zivo::make_system_launcher();
   std::unique_ptr<zivo::ProcessMemory> memory = zivo::make_system_process_memory();
   std::unique_ptr<zivo::StartupEntry> startup_entry = zivo::make_system_startup_entry();
+  std::unique_ptr<zivo::AudioEndpoints> audio = zivo::make_system_audio_endpoints();
+  std::unique_ptr<zivo::LoopbackCapture> loopback = zivo::make_system_loopback_capture();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -107,7 +111,9 @@ struct SystemServices {
             .startup_entry = *startup_entry,
             .pill_windows = pill_windows,
             .overlay_input = overlay_input,
-            .tray = tray};
+            .tray = tray,
+            .audio = audio.get(),
+            .loopback = loopback.get()};
   }
 };
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <thread>
 
+#include "app/audio/audio_feature.h"
 #include "app/media_folder.h"
+#include "app/spectrum/spectrum_feature.h"
 #include "app/tray_menu.h"
 #include "core/events/event_names.h"
 #include "core/overlay/placement.h"
@@ -54,6 +56,8 @@ App::~App() { stop_threads(); }
 void App::add_features() {
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
+  features_.push_back(std::make_unique<AudioFeature>(context_, platform_.audio));
+  features_.push_back(std::make_unique<SpectrumFeature>(context_, platform_.loopback));
 }
 
 // The threads first: they use everything else.

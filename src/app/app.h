@@ -19,7 +19,9 @@
 #include "app/state_store.h"
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
+#include "ports/audio_endpoints.h"
 #include "ports/launcher.h"
+#include "ports/loopback_capture.h"
 #include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
@@ -40,6 +42,8 @@ struct AppPlatform {
   PeekPillWindows* pill_windows = nullptr;  // null: this host shows no peek pill
   OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
   Tray* tray = nullptr;                     // null: no tray icon
+  AudioEndpoints* audio = nullptr;          // null: audio reads answer defaults
+  LoopbackCapture* loopback = nullptr;      // null: no spectrum thread
 };
 
 // The start-up trim waits this long so the web view has settled first.
