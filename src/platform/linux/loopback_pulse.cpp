@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/linux/loopback_pulse.h"
 #include "platform/linux/pulse_connection.h"
-#include "ports/loopback_capture.h"
 
 namespace zivo {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::uint32_t kQueueFrames = kCaptureRate / 4;
 
 class PulseLoopbackCapture : public LoopbackCapture {
  public:
-  PulseLoopbackCapture() : connection_("Zivo spectrum") {}
+  explicit PulseLoopbackCapture(std::string fixed_sink) : fixed_sink_(std::move(fixed_sink)), connection_("Zivo spectrum") {}
   ~PulseLoopbackCapture() override { close(); }
 
   Result<CaptureFormat> open() override {
@@ -26,7 +26,7 @@ class PulseLoopbackCapture : public LoopbackCapture {
     PulseConnection::Session session(connection_);
     auto names = pulse_server_names(session);
     if (!names) return fail(names.error());
-    sink_ = names.value().default_sink;
+    sink_ = fixed_sink_.empty() ? names.value().default_sink : fixed_sink_;
     std::string monitor;
     std::uint8_t channels = 0;
     pulse_query<pa_sink_info>(
@@ -62,7 +62,7 @@ class PulseLoopbackCapture : public LoopbackCapture {
       drop_stream();
       return fail(error);
     }
-    watch_default_sink(context.value());
+    if (fixed_sink_.empty()) watch_default_sink(context.value());
     return CaptureFormat{channels, kCaptureRate, SampleKind::kFloat32};
   }
 
@@ -123,6 +123,7 @@ class PulseLoopbackCapture : public LoopbackCapture {
     stream_ = nullptr;
   }
 
+  const std::string fixed_sink_;  // empty: follow the default sink
   // Under the mainloop lock.
   pa_stream* stream_ = nullptr;
   std::string sink_;
@@ -134,6 +135,10 @@ class PulseLoopbackCapture : public LoopbackCapture {
 
 }  // namespace
 
-std::unique_ptr<LoopbackCapture> make_system_loopback_capture() { return std::make_unique<PulseLoopbackCapture>(); }
+std::unique_ptr<LoopbackCapture> make_pulse_loopback_capture(std::string sink) {
+  return std::make_unique<PulseLoopbackCapture>(std::move(sink));
+}
+
+std::unique_ptr<LoopbackCapture> make_system_loopback_capture() { return make_pulse_loopback_capture({}); }
 
 }  // namespace zivo
