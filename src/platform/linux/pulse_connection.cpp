@@ -11,7 +11,7 @@ namespace zivo {
 namespace {
 
 constexpr const char* kOwnProcessKey = PA_PROP_APPLICATION_PROCESS_ID;
-constexpr std::string_view kNoServer = "Sound server unavailable";
+std::string error_text_of(int code) { return platform_error_text(pa_strerror(code), static_cast<std::uint32_t>(code)); }
 
 void on_context_state(pa_context*, void* loop) { PulseConnection::signal(static_cast<pa_threaded_mainloop*>(loop)); }
 
@@ -53,20 +53,22 @@ PulseConnection::~PulseConnection() {
 }
 
 Result<pa_context*> PulseConnection::connect() {
-  if (loop_ == nullptr) return fail(std::string(kNoServer));
+  if (loop_ == nullptr) return fail(error_text_of(PA_ERR_INTERNAL));
   const auto now = std::chrono::steady_clock::now();
   if (context_ == nullptr || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-    if (ever_failed_ && now - failed_at_ < kPulseReconnectPause) return fail(std::string(kNoServer));
+    if (!last_error_.empty() && now - failed_at_ < kPulseReconnectPause) return fail(last_error_);
     drop_context();
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Zivo");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "zivo");
     context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), client_name_.c_str(), properties);
     pa_proplist_free(properties);
-    if (context_ == nullptr) return connect_failed(now);
+    if (context_ == nullptr) return connect_failed(now, PA_ERR_INTERNAL);
     pa_context_set_state_callback(context_, on_context_state, loop_);
     // Never start a sound server for the user: with none running there is simply no audio.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return connect_failed(now);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      return connect_failed(now, pa_context_errno(context_));
+    }
   }
   // Connecting, perhaps for another caller that is waiting too: wait for it to settle.
   pa_context* context = pa_context_ref(context_);
@@ -76,16 +78,20 @@ Result<pa_context*> PulseConnection::connect() {
       on_time_out, &time_out);
   while (!context_settled(context) && !time_out.passed) pa_threaded_mainloop_wait(loop_);
   if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
-  if (pa_context_get_state(context) == PA_CONTEXT_READY) return context;
+  if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+    last_error_.clear();
+    return context;
+  }
+  const int code = time_out.passed ? PA_ERR_TIMEOUT : pa_context_errno(context);
   pa_context_unref(context);
-  return connect_failed(now);
+  return connect_failed(now, code);
 }
 
-Result<pa_context*> PulseConnection::connect_failed(std::chrono::steady_clock::time_point now) {
-  ever_failed_ = true;
+Result<pa_context*> PulseConnection::connect_failed(std::chrono::steady_clock::time_point now, int code) {
   failed_at_ = now;
+  last_error_ = error_text_of(code != PA_OK ? code : PA_ERR_CONNECTIONREFUSED);
   drop_context();
-  return fail(std::string(kNoServer));
+  return fail(last_error_);
 }
 
 void PulseConnection::drop_context() {
@@ -144,10 +150,7 @@ int PulseConnection::Session::error_code() const {
   return context_ != nullptr ? pa_context_errno(context_) : PA_ERR_CONNECTIONREFUSED;
 }
 
-std::string PulseConnection::Session::error_text() const {
-  const int code = error_code();
-  return platform_error_text(pa_strerror(code), static_cast<std::uint32_t>(code));
-}
+std::string PulseConnection::Session::error_text() const { return error_text_of(error_code()); }
 
 Result<PulseServerNames> pulse_server_names(PulseConnection::Session& session) {
   auto context = session.context();
@@ -192,7 +195,9 @@ Status pulse_run(PulseConnection::Session& session,
       },
       &run);
   if (!session.finish(op, [&] { return run.done; })) {
-    return fail(platform_error_text(pa_strerror(PA_ERR_TIMEOUT), PA_ERR_TIMEOUT));
+    // No answer: the connection broke (its own error) or the server is stuck (a time-out).
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context.value()))) return fail(session.error_text());
+    return fail(error_text_of(PA_ERR_TIMEOUT));
   }
   if (!run.success) return fail(session.error_text());
   return ok_status();

@@ -54,14 +54,14 @@ class PulseConnection {
  private:
   // A ready context with a reference for the caller.
   Result<pa_context*> connect();
-  Result<pa_context*> connect_failed(std::chrono::steady_clock::time_point now);
+  Result<pa_context*> connect_failed(std::chrono::steady_clock::time_point now, int code);
   void drop_context();
 
   std::string client_name_;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   std::chrono::steady_clock::time_point failed_at_{};
-  bool ever_failed_ = false;
+  std::string last_error_;  // of the last failed connect; empty once connected
 };
 
 // A list or by-name query: `take` sees each record (on the mainloop thread). False when the server

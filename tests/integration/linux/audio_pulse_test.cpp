@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,6 +314,40 @@ TEST_F(PulseServer, TheCaptureFollowsANewDefaultOutput) {
     recorded = recorded || source == monitor_index;
   }
   EXPECT_TRUE(recorded);
+}
+
+// A sound server that takes the connection and never says a word.
+TEST(StuckSoundServer, EveryCallEndsWithDefaultsOrATextInsteadOfHanging) {
+  char pattern[] = "/tmp/zivo-stuck-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string socket_path = std::string(pattern) + "/native";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  setenv("PULSE_SERVER", ("unix:" + socket_path).c_str(), 1);
+
+  auto endpoints = make_system_audio_endpoints();
+  auto capture = make_system_loopback_capture();
+  auto calls = std::async(std::launch::async, [&] {
+    const AudioState state = endpoints->read_state();
+    const Status volume = endpoints->set_volume(0.3f);
+    const auto devices = endpoints->output_devices();
+    const auto opened = capture->open();
+    return std::make_tuple(state, volume, devices, opened.ok());
+  });
+  // A guard against a hang, not a timing check: each call is bounded by the adapter's time-out.
+  ASSERT_EQ(calls.wait_for(30s), std::future_status::ready);
+  const auto [state, volume, devices, opened] = calls.get();
+  EXPECT_EQ(state, AudioState{});
+  ASSERT_FALSE(volume);
+  EXPECT_EQ(volume.error(), "Timeout (0x00000008)");
+  EXPECT_TRUE(devices.empty());
+  EXPECT_FALSE(opened);
+  close(listener);
+  fs::remove_all(pattern);
 }
 
 }  // namespace
