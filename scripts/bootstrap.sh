@@ -16,6 +16,8 @@ packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
 packages+=(libglib2.0-dev libcurl4-openssl-dev)
 # The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
 packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
+# Volume, microphone, output devices and the loopback capture of the live bars.
+packages+=(libpulse-dev)
 # Node.js may come from elsewhere than Debian's packages (whose npm conflicts with other builds).
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -24,9 +24,11 @@
 #include "platform/windows/peek_pill_win32.h"
 #include "platform/windows/tray_win32.h"
 #endif
+#include "ports/audio_endpoints.h"
 #include "ports/environment.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
+#include "ports/loopback_capture.h"
 #include "ports/process_memory.h"
 #include "ports/startup_entry.h"
 
@@ -101,6 +103,8 @@ struct SystemServices {
   std::unique_ptr<zivo::ProcessMemory> memory = zivo::make_system_process_memory();
   std::unique_ptr<zivo::StartupEntry> startup_entry = zivo::make_system_startup_entry();
   std::unique_ptr<zivo::MediaSessions> media_sessions = zivo::make_system_media_sessions();
+  std::unique_ptr<zivo::AudioEndpoints> audio = zivo::make_system_audio_endpoints();
+  std::unique_ptr<zivo::LoopbackCapture> loopback = zivo::make_system_loopback_capture();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -110,7 +114,9 @@ struct SystemServices {
             .pill_windows = pill_windows,
             .overlay_input = overlay_input,
             .tray = tray,
-            .media_sessions = media_sessions.get()};
+            .media_sessions = media_sessions.get(),
+            .audio = audio.get(),
+            .loopback = loopback.get()};
   }
 };
 

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "app/media/media_feature.h"
+#include "app/audio/audio_feature.h"
 #include "app/media_folder.h"
+#include "app/spectrum/spectrum_feature.h"
 #include "app/tray_menu.h"
 #include "core/events/event_names.h"
 #include "core/overlay/placement.h"
@@ -53,7 +55,10 @@ App::App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState 
 App::~App() { stop_threads(); }
 
 void App::add_features() {
+  // Status-loop duties run in this order: audio, then media, then the idle trim.
+  features_.push_back(std::make_unique<AudioFeature>(context_, platform_.audio));
   features_.push_back(std::make_unique<MediaFeature>(context_, platform_.media_sessions));
+  features_.push_back(std::make_unique<SpectrumFeature>(context_, platform_.loopback));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
 }

@@ -19,8 +19,10 @@
 #include "app/state_store.h"
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
+#include "ports/audio_endpoints.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
+#include "ports/loopback_capture.h"
 #include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
@@ -42,6 +44,8 @@ struct AppPlatform {
   OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
   Tray* tray = nullptr;                     // null: no tray icon
   MediaSessions* media_sessions = nullptr;  // null: no media sessions; snapshots are empty
+  AudioEndpoints* audio = nullptr;          // null: audio reads answer defaults
+  LoopbackCapture* loopback = nullptr;      // null: no spectrum thread
 };
 
 // The start-up trim waits this long so the web view has settled first.

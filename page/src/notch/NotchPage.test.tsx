@@ -249,14 +249,59 @@ describe("notifications, volume and calls", () => {
     expect(ctl.state.unread).toBe(0);
   });
 
-  it("the wheel shows the page's volume even when set_volume is not available yet", async () => {
-    const { ctl, named } = await started({ get_audio_state: { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false } });
+  it("the wheel's peek claims only a volume that set_volume confirmed", async () => {
+    const audio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };
+    const { ctl, named, release } = await started({ get_audio_state: audio, set_volume: "hold", "set_volume:value": null });
     ctl.wheel(-120);
-    ctl.wheel(-120);
+    ctl.wheel(-120);  // before the first answer: builds on the level already asked for
     await vi.advanceTimersByTimeAsync(0);
     expect(named("set_volume")).toEqual([{ level: 0.55 }, { level: 0.6 }]);
-    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", value: "60%" });
+    expect(ctl.state.peek).toBeNull();
+    expect(ctl.state.audio.master_volume).toBe(0.5);
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", title: "Volume", value: "60%" });
     expect(ctl.state.audio.master_volume).toBe(0.6);
+  });
+
+  it("a refused volume change shows nothing and keeps the volume", async () => {
+    const audio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };
+    const { ctl, named } = await started({ get_audio_state: audio, set_volume: new Error("No such entity (0x00000005)") });
+    ctl.wheel(120);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named("set_volume")).toEqual([{ level: 0.45 }]);
+    expect(ctl.state.peek).toBeNull();
+    expect(ctl.state.audio.master_volume).toBe(0.5);
+    ctl.wheel(120);  // the next notch starts again from the volume the page knows
+    await vi.advanceTimersByTimeAsync(0);
+    expect(named("set_volume").at(-1)).toEqual({ level: 0.45 });
+  });
+
+  it("volume and mute changes made elsewhere peek; the first reading and the peak alone do not", async () => {
+    const audio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };
+    const { ctl, emit } = await started({ get_audio_state: audio });
+    emit("zivo://audio", { ...audio, master_volume: 0.502, output_peak: 0.8 });
+    expect(ctl.state.peek).toBeNull();
+    emit("zivo://audio", { ...audio, master_volume: 0.7 });
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", title: "Volume", value: "70%" });
+    emit("zivo://audio", { ...audio, master_volume: 0.7, master_muted: true });
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", title: "Muted", value: "MUTE" });
+    emit("zivo://audio", { ...audio, master_volume: 0.7 });
+    expect(ctl.state.peek?.peek).toMatchObject({ title: "Volume", value: "70%" });
+
+    const quiet = await started({ get_audio_state: new Error("no audio") });
+    quiet.emit("zivo://audio", { ...audio, master_volume: 0.9, master_muted: true });
+    expect(quiet.ctl.state.peek).toBeNull();
+    expect(quiet.ctl.state.audio.master_volume).toBe(0.9);
+  });
+
+  it("spectrum bands never re-render the page", async () => {
+    const { ctl, emit } = await started();
+    let renders = 0;
+    ctl.subscribe(() => renders++);
+    for (let i = 0; i < 20; i++) emit("zivo://spectrum", [0.1, 0.2, 0.3, 0.4, 0.5, 0.6]);
+    emit("zivo://spectrum", "garbage");
+    expect(renders).toBe(0);
   });
 
   it("pauses for a call when the mic comes on during playback and resumes after", async () => {

@@ -181,3 +181,8 @@ export function volumeAfterWheel(volume: number, deltaY: number): number {
 export function volumePeek(volume: number): PeekRequest {
   return { kind: "volume", title: "Volume", subtitle: "Scroll notch to adjust", value: `${Math.round(volume * 100)}%` };
 }
+
+/** The output was muted or unmuted (by the keyboard, the system or another program). */
+export function mutePeek(muted: boolean, volume: number): PeekRequest {
+  return muted ? { kind: "volume", title: "Muted", subtitle: "Sound output is off", value: "MUTE" } : volumePeek(volume);
+}

@@ -11,7 +11,6 @@ import type {
   AudioState,
   ClipboardEntry,
   MediaSnapshot,
-  SpectrumBands,
   SystemTelemetry,
   UpdateCheckResult,
   UpdateProgress,
@@ -46,8 +45,6 @@ import {
   makePeek,
   showPeek,
   startupPeek,
-  volumeAfterWheel,
-  volumePeek,
   type PeekRequest,
   type PeekSlot,
 } from "./peeks";
@@ -55,6 +52,7 @@ import { hasActivity, hitBoxChanged, hitBoxFor, lyricPillWidth, pillShape, shows
 import { fontStackOf } from "./themeVars";
 import type { FeatureContext } from "./features";
 import { kNotchFeatures } from "./featureList";
+import { VolumeWheel } from "./tabs/media/volumeWheel";
 
 /** The focus timer as far as the pill needs it; the focus tab drives it. */
 export interface FocusTimerState {
@@ -77,8 +75,6 @@ export interface NotchState {
   version: string | null;
   media: MediaSnapshot;
   audio: AudioState;
-  /** Six band levels 0..1; zeros until the analyser runs. */
-  spectrum: SpectrumBands;
   clipboard: ClipboardEntry[];
   notifications: WinNotification[];
   unread: number;
@@ -205,7 +201,6 @@ export function initialNotchState(insideShell: boolean, now = new Date()): Notch
     version: null,
     media: defaultMediaSnapshot(),
     audio: defaultAudioState(),
-    spectrum: [0, 0, 0, 0, 0, 0],
     clipboard: [],
     notifications: [],
     unread: 0,
@@ -294,6 +289,7 @@ export class NotchController implements NotchStore {
   private listeners = new Set<() => void>();
   private unlisteners: Array<() => void> = [];
   private stopped = false;
+  private volumeWheel: VolumeWheel | null = null;
 
   constructor(
     private readonly bridge: NotchBridge,
@@ -377,14 +373,10 @@ export class NotchController implements NotchStore {
     this.openClose({ type: "cancel-open-timer" });
   }
 
-  /** The wheel over the collapsed pill changes the volume and shows it. */
+  /** The wheel over the collapsed pill changes the volume (tabs/media/volumeWheel.ts). */
   wheel(deltaY: number): void {
     if (this.state.expanded || deltaY === 0) return;
-    const level = volumeAfterWheel(this.state.audio.master_volume, deltaY);
-    this.commit({ audio: { ...this.state.audio, master_volume: level } });
-    // Until an audio backend answers, the page's own value is still worth showing.
-    this.call("set_volume", { level });
-    this.actions.showPeek(volumePeek(level));
+    (this.volumeWheel ??= new VolumeWheel(this.featureContext())).notch(deltaY);
   }
 
   /** Releasing a long downward drag of the lyric pill tears the lyrics off into their window. */

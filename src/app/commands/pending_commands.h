@@ -9,11 +9,6 @@ namespace zivo {
 inline constexpr std::string_view kPendingCommands[] = {
     "set_taskbar_expanded_canvas",
     "get_synced_lyrics",
-    "get_audio_state",
-    "set_volume",
-    "toggle_mic_mute",
-    "get_audio_output_devices",
-    "set_audio_output_device",
     "detach_floating_lyrics",
     "dock_floating_lyrics",
     "start_floating_lyrics_drag",

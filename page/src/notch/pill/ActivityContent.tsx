@@ -5,6 +5,7 @@ import { Mic } from "lucide-preact";
 import type { NotchState } from "../store";
 import { pillLineText } from "../store";
 import { clockText } from "../clockText";
+import { LiveBars } from "../tabs/media/LiveBars";
 
 export interface ActivityContentProps {
   state: NotchState;
@@ -51,17 +52,6 @@ function Ring({ fraction, focus }: { fraction: number; focus: boolean }) {
   );
 }
 
-function Bars({ bands }: { bands: number[] }) {
-  const live = bands.some((b) => b > 0.01);
-  return (
-    <span class={`zivo-bars${live ? "" : " zivo-bars-idle"}`} aria-hidden="true">
-      {[0, 1, 2, 3, 4, 5].map((i) => (
-        <span style={{ transform: `scaleY(${live ? Math.max(0.2, Math.min(1, bands[i] ?? 0)) : 0.2})` }} />
-      ))}
-    </span>
-  );
-}
-
 export function ActivityContent({ state: s, lyricPill, fadeRight }: ActivityContentProps) {
   const thumb = lyricPill ? s.media.thumbnail_data_url : null;
   const ring = ringProgress(s);
@@ -94,7 +84,7 @@ export function ActivityContent({ state: s, lyricPill, fadeRight }: ActivityCont
           </span>
         )}
         {shelf > 0 && <span class="zivo-badge">{shelf}F</span>}
-        <Bars bands={s.spectrum} />
+        <LiveBars peak={s.audio.output_peak} active={s.media.has_session !== false && s.media.is_playing} />
       </span>
     </div>
   );

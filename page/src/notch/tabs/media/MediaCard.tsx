@@ -10,11 +10,12 @@ import type { MediaAction, MediaSnapshot } from "../../../bridge/records";
 import { useNotch } from "../../store";
 import { barFraction, remainingText, seekFill, seekSecsAt, timeText } from "./mediaTimeline";
 import { isLocked, lockRequest, lockTooltip, otherSessions, pageSourceLabel, switchTooltip } from "./sourceChip";
+import { LiveBars } from "./LiveBars";
 import { useLivePosition } from "./useLivePosition";
 import "./media.css";
 
 export interface MediaCardProps {
-  /** The six live bars of the source chip; the spectrum feature supplies them. */
+  /** The six bars of the source chip; the live spectrum bars unless a test gives its own. */
   bars?: ComponentChildren;
 }
 
@@ -154,7 +155,7 @@ export function MediaCard({ bars }: MediaCardProps) {
           )}
         </span>
         <div class="zv-media-text">
-          <SourceChips media={media} bars={bars} />
+          <SourceChips media={media} bars={bars ?? <LiveBars peak={state.audio.output_peak} active={playing} />} />
           <span class="zv-media-title" data-testid="media-title">
             {media.title}
           </span>
