@@ -73,8 +73,10 @@ test("a tagged track playing in mpv shows its title and artist in the pill", asy
   await openNotch(page);
   await expect(page.getByTestId("pill-line")).toHaveText("Sine One · Zivo Tester", { timeout: 15_000 });
   await expect(page.getByTestId("pill")).toHaveAttribute("data-state", "activity-lyric");
-  const debug = await (await fetch(host.base + "debug/windows")).json();
-  expect(debug.app.media_playing).toBe(true);
+  // The page may show the track from get_media_snapshot before the loop's media duty has run.
+  await expect
+    .poll(async () => (await (await fetch(host.base + "debug/windows")).json()).app.media_playing, { timeout: 10_000 })
+    .toBe(true);
 });
 
 test("the Home card's buttons control mpv", async ({ page }) => {
