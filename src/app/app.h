@@ -19,11 +19,13 @@
 #include "app/state_store.h"
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
+#include "ports/http_client.h"
 #include "ports/launcher.h"
 #include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
 #include "ports/process_memory.h"
+#include "ports/self_update.h"
 #include "ports/shell.h"
 #include "ports/startup_entry.h"
 #include "ports/tray.h"
@@ -40,6 +42,8 @@ struct AppPlatform {
   PeekPillWindows* pill_windows = nullptr;  // null: this host shows no peek pill
   OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
   Tray* tray = nullptr;                     // null: no tray icon
+  HttpClient* http = nullptr;               // null: no outgoing requests
+  SelfUpdate* self_update = nullptr;        // null: updates cannot be installed
 };
 
 // The start-up trim waits this long so the web view has settled first.
