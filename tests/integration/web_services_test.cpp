@@ -106,7 +106,9 @@ TEST_F(WebServices, ClientFailuresHaveTheirKinds) {
     auto reply = client_->get(r);
     ASSERT_FALSE(reply) << c.url;
     EXPECT_EQ(reply.error().kind, c.kind) << c.url << ": " << reply.error().text;
-    if (c.kind != HttpErrorKind::kConnect) EXPECT_EQ(reply.error().text, http_error_text(c.kind, r)) << c.url;
+    if (c.kind != HttpErrorKind::kConnect) {
+      EXPECT_EQ(reply.error().text, http_error_text(c.kind, r)) << c.url;
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - started, c.timeout + 3s) << c.url;
   }
 }
