@@ -138,6 +138,7 @@ class Handler(BaseHTTPRequestHandler):
             "/updates/latest.json": ("/updates/Zivo.exe", digest),
             "/updates/tampered.json": ("/updates/tampered/Zivo.exe", digest),
             "/updates/no-digest.json": ("/updates/Zivo.exe", None),
+            "/updates/paced.json": ("/updates/paced/Zivo.exe", digest),
         }
         if path in feeds:
             target, sha = feeds[path]
@@ -186,6 +187,19 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(body[i : i + 1024])
                 self.wfile.flush()
                 time.sleep(float(q.get("delay", "0.2")))
+            return
+        if path == "/updates/paced/Zivo.exe":
+            # About two seconds whatever the size, so a page can watch the progress.
+            body = PAYLOAD["bytes"]
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            piece = max(1, len(body) // 40)
+            for i in range(0, len(body), piece):
+                self.wfile.write(body[i : i + piece])
+                self.wfile.flush()
+                time.sleep(0.05)
             return
         if path == "/updates/loop":
             self.send_response(302)

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { needsWeatherFetch, otherUnit, placeText, tempText, wantedWeather, weatherGlyph } from "./weatherLogic";
+import { needsWeatherFetch, type AutoFetchInput, otherUnit, placeText, tempText, wantedWeather, weatherGlyph } from "./weatherLogic";
 
 describe("weather rules", () => {
   it("asks for the given city and unit, else the stored ones, else Manila in Celsius", () => {
@@ -10,7 +10,7 @@ describe("weather rules", () => {
   });
 
   it("fetches when the panel shows weather and the snapshot is missing or for another city or unit", () => {
-    const base = {
+    const base: AutoFetchInput = {
       expanded: true,
       activeTab: "weather",
       homeRightWidget: "calendar",
@@ -18,7 +18,7 @@ describe("weather rules", () => {
       requested: { city: "tokyo", unit: "C" },
       loading: false,
     };
-    const cases: Array<[Partial<typeof base> & { requested?: typeof base.requested | null }, boolean]> = [
+    const cases: Array<[Partial<AutoFetchInput>, boolean]> = [
       [{}, false],
       [{ requested: null }, true],
       [{ configured: { city: "Osaka", unit: "C" } }, true],
