@@ -26,6 +26,8 @@ if [ "$what" = test ]; then
   packages+=(xcompmgr x11-utils imagemagick dbus-x11)
   # The private buses and sound server of scripts/test-peers.sh.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # The web services' loopback stand-ins (scripts/fake-services.sh) and the download benchmark.
+  packages+=(python3 openssl curl)
 fi
 
 missing=()
