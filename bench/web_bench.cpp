@@ -115,6 +115,6 @@ void DownloadWithDigestFromLoopback(benchmark::State& state) {
   std::filesystem::remove(file);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(DownloadWithDigestFromLoopback)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DownloadWithDigestFromLoopback)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
