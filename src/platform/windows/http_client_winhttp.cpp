@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -140,8 +141,14 @@ class WinHttpClient : public HttpClient {
       if (request.cancel && request.cancel->load()) return http_error(HttpErrorKind::kAborted, request);
       DWORD left = remaining_ms(deadline);
       WinHttpSetOption(req.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof left);
+      // Asking what has arrived first keeps a trickling reply from holding one read until the buffer
+      // is full: each read returns what is there, so the deadline and the cancel flag are seen.
+      DWORD available = 0;
       DWORD got = 0;
-      if (!WinHttpReadData(req.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+      const bool read = WinHttpQueryDataAvailable(req.h, &available) &&
+                        (available == 0 || WinHttpReadData(req.h, buffer.data(),
+                                                           std::min<DWORD>(available, static_cast<DWORD>(buffer.size())), &got));
+      if (!read) {
         const DWORD code = GetLastError();
         // A connection that ends early shows up as a failed read.
         if (head.content_length && received < *head.content_length && code != ERROR_WINHTTP_TIMEOUT)

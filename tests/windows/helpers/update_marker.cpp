@@ -3,6 +3,7 @@
 // does and exits, so the swap script can wait for this process to end.
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -18,6 +19,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::ofstream(std::wstring(self) + L".ran") << "ran";
+  std::ofstream(std::filesystem::path(std::wstring(self) + L".ran")) << "ran";
   return 0;
 }
