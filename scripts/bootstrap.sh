@@ -14,6 +14,8 @@ packages=(
 packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
 # Media sessions: MPRIS over GDBus; album art from the web through libcurl.
 packages+=(libglib2.0-dev libcurl4-openssl-dev)
+# Outgoing HTTP (weather, calendar feeds, updates) and SHA-256 digests.
+packages+=(libcurl4-openssl-dev libssl-dev)
 # The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
 packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
 # Volume, microphone, output devices and the loopback capture of the live bars.
@@ -31,6 +33,8 @@ if [ "$what" = test ]; then
   # MPRIS players for the media tests: mpv with its MPRIS plugin, tagged tracks made with sox, and
   # GObject introspection for a test's own odd player.
   packages+=(mpv mpv-mpris sox libsox-fmt-all python3-gi)
+  # The web services' loopback stand-ins (scripts/fake-services.sh) and the download benchmark.
+  packages+=(python3 openssl curl)
 fi
 
 missing=()

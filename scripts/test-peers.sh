@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The system services the native and end-to-end tests talk to, started once per test runner on
 # private addresses so nothing reaches this machine's own session, sound or system services:
-#   scripts/test-peers.sh start DIR   a session bus, a stand-in system bus and PulseAudio with two
-#                                     null sinks ("zivo_a" the default, "zivo_b"); writes DIR/env
+#   scripts/test-peers.sh start DIR   a session bus, a stand-in system bus, PulseAudio with two
+#                                     null sinks ("zivo_a" the default, "zivo_b") and the web service
+#                                     stand-ins (scripts/fake-services.sh); writes DIR/env
 #                                     (KEY=VALUE lines to export) and DIR/pids
 #   scripts/test-peers.sh stop DIR    ends them by their PIDs
 # Tests read DIR/env (tests/support/test_peers.h; page/e2e/helpers/peers.ts).
@@ -28,6 +29,7 @@ stop_peers() {
 }
 
 if [ "$what" = stop ]; then
+  "$(dirname "$0")/fake-services.sh" stop "$dir"
   stop_peers
   exit 0
 fi
@@ -75,3 +77,7 @@ DBUS_SESSION_BUS_ADDRESS=$session_bus
 DBUS_SYSTEM_BUS_ADDRESS=$system_bus
 PULSE_SERVER=$pulse_server
 ENV
+# The web services' stand-ins (weather, calendar feeds, updates) on loopback; their addresses,
+# ZIVO_GEOCODING_URL and ZIVO_FORECAST_URL among them, join the env file.
+"$(dirname "$0")/fake-services.sh" start "$dir"
+cat "$dir/fake-services.env" >>"$dir/env"

@@ -26,10 +26,12 @@
 #endif
 #include "ports/audio_endpoints.h"
 #include "ports/environment.h"
+#include "ports/http_client.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
 #include "ports/process_memory.h"
+#include "ports/self_update.h"
 #include "ports/startup_entry.h"
 
 namespace {
@@ -105,6 +107,8 @@ struct SystemServices {
   std::unique_ptr<zivo::MediaSessions> media_sessions = zivo::make_system_media_sessions();
   std::unique_ptr<zivo::AudioEndpoints> audio = zivo::make_system_audio_endpoints();
   std::unique_ptr<zivo::LoopbackCapture> loopback = zivo::make_system_loopback_capture();
+  std::unique_ptr<zivo::HttpClient> http = zivo::make_system_http_client();
+  std::unique_ptr<zivo::SelfUpdate> self_update = zivo::make_system_self_update();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -116,7 +120,14 @@ struct SystemServices {
             .tray = tray,
             .media_sessions = media_sessions.get(),
             .audio = audio.get(),
-            .loopback = loopback.get()};
+            .loopback = loopback.get(),
+            .http = http.get(),
+            .self_update = self_update.get()};
+  }
+
+  // Once the app is gone: an installed update starts in this process's place.
+  void restart_if_updated(char** argv) const {
+    if (auto program = self_update->restart_after_exit()) zivo::restart_process(*program, argv);
   }
 };
 
@@ -130,7 +141,7 @@ bool display_available() {
 
 // The desktop host with the X11 overlay: real pointer and keys, input shapes and peek pill windows.
 // Nothing when the display cannot be opened, so that the caller may fall back to the browser host.
-std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo::Startup& startup) {
+std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo::Startup& startup, char** argv) {
   auto own_windows = std::make_shared<zivo::X11OwnWindows>();
   zivo::DesktopHost host({.page_dir = page_dir, .own_windows = own_windows});
   if (const zivo::Status started = host.start(); !started) {
@@ -141,9 +152,14 @@ std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo:
   auto overlay_input = zivo::make_x11_overlay_input(own_windows);
   auto pill_windows = zivo::make_x11_peek_pill_windows();
   zivo::DesktopTray tray;
-  zivo::App app(host, services.platform(pill_windows.get(), overlay_input.get(), &tray),
-                zivo::app_paths(startup.data_folder), std::move(startup.state));
-  return host.run(app);
+  int exit_code = 0;
+  {
+    zivo::App app(host, services.platform(pill_windows.get(), overlay_input.get(), &tray),
+                  zivo::app_paths(startup.data_folder), std::move(startup.state));
+    exit_code = host.run(app);
+  }
+  services.restart_if_updated(argv);
+  return exit_code;
 }
 #endif
 
@@ -194,7 +210,7 @@ int main(int argc, char** argv) {
 #ifdef ZIVO_HAS_DESKTOP_HOST
   const bool explicit_desktop = options->host == "desktop";
   if (explicit_desktop || (options->host.empty() && display_available())) {
-    if (auto exit_code = run_desktop_host(options->page_dir.value_or(find_page_dir()), startup.value())) return *exit_code;
+    if (auto exit_code = run_desktop_host(options->page_dir.value_or(find_page_dir()), startup.value(), argv)) return *exit_code;
     if (explicit_desktop) return 1;
   }
 #endif
@@ -210,10 +226,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   SystemServices services;
-  // The browser host has no real pointer: the overlay watcher runs only on its scripted input.
-  zivo::App app(host, services.platform(&host.pill_windows(), host.overlay_input(), nullptr),
-                zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
+  int exit_code = 0;
+  {
+    // The browser host has no real pointer: the overlay watcher runs only on its scripted input.
+    zivo::App app(host, services.platform(&host.pill_windows(), host.overlay_input(), nullptr),
+                  zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
 
-  std::cout << "Zivo browser host: " << host.page_url() << std::endl;
-  return host.run(app);
+    std::cout << "Zivo browser host: " << host.page_url() << std::endl;
+    exit_code = host.run(app);
+  }
+  services.restart_if_updated(argv);
+  return exit_code;
 }

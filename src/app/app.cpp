@@ -5,9 +5,12 @@
 
 #include "app/media/media_feature.h"
 #include "app/audio/audio_feature.h"
+#include "app/calendar/calendar_feature.h"
 #include "app/media_folder.h"
 #include "app/spectrum/spectrum_feature.h"
 #include "app/tray_menu.h"
+#include "app/updater/updater_feature.h"
+#include "app/weather/weather_feature.h"
 #include "core/events/event_names.h"
 #include "core/overlay/placement.h"
 #include "core/shell/program_data.h"
@@ -61,6 +64,10 @@ void App::add_features() {
   features_.push_back(std::make_unique<SpectrumFeature>(context_, platform_.loopback));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
+  features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));
+  features_.push_back(std::make_unique<CalendarFeature>(context_, platform_.http));
+  features_.push_back(std::make_unique<UpdaterFeature>(context_, platform_.http, platform_.self_update,
+                                                       std::string(app_version()), [this] { shell_.post([this] { quit(); }); }));
 }
 
 // The threads first: they use everything else.

@@ -20,6 +20,7 @@
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
 #include "ports/audio_endpoints.h"
+#include "ports/http_client.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
@@ -27,6 +28,7 @@
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
 #include "ports/process_memory.h"
+#include "ports/self_update.h"
 #include "ports/shell.h"
 #include "ports/startup_entry.h"
 #include "ports/tray.h"
@@ -46,6 +48,8 @@ struct AppPlatform {
   MediaSessions* media_sessions = nullptr;  // null: no media sessions; snapshots are empty
   AudioEndpoints* audio = nullptr;          // null: audio reads answer defaults
   LoopbackCapture* loopback = nullptr;      // null: no spectrum thread
+  HttpClient* http = nullptr;               // null: no outgoing requests
+  SelfUpdate* self_update = nullptr;        // null: updates cannot be installed
 };
 
 // The start-up trim waits this long so the web view has settled first.

@@ -24,6 +24,8 @@ export interface ZivoHostOptions {
   files?: Record<string, string>;
   /** How long to wait for the ready line. */
   timeoutMs?: number;
+  /** The program to start instead of ZIVO_EXE (e.g. a copy an update may replace). */
+  exe?: string;
 }
 
 export interface ZivoHost {
@@ -38,6 +40,8 @@ export interface ZivoHost {
   process: ChildProcess;
   /** Everything the process has written to stderr so far. */
   stderr(): string;
+  /** The page address of the n-th ready line (0 is `url`): a program that re-executes itself prints another. */
+  readyUrl(n: number, timeoutMs?: number): Promise<string>;
   /** Kills the process by PID and waits for it; removes a data folder this helper made. */
   stop(opts?: { keepData?: boolean }): Promise<void>;
 }
@@ -65,7 +69,8 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
   // ZIVO_WRAPPER runs the program through another one, e.g. Wine for the Windows build.
   const wrapper = process.env.ZIVO_WRAPPER;
   const args = ["--host=browser", "--port", "0", ...(options.testHooks ? ["--test-hooks"] : []), ...(options.args ?? [])];
-  const [command, argv] = wrapper ? [wrapper, [zivoExe(), ...args]] : [zivoExe(), args];
+  const exe = options.exe ?? zivoExe();
+  const [command, argv] = wrapper ? [wrapper, [exe, ...args]] : [exe, args];
   const child = spawn(command, argv, {
     env: { ...process.env, ...options.env, LOCALAPPDATA: dataDir },
     stdio: ["ignore", "pipe", "pipe"],
@@ -76,6 +81,28 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
   child.stderr!.setEncoding("utf8");
   child.stderr!.on("data", (chunk: string) => (stderr += chunk));
   const lines = createInterface({ input: child.stdout! });
+  const readyUrls: string[] = [];
+  const readyWaiters: Array<() => void> = [];
+  lines.on("line", (line) => {
+    if (!line.startsWith(kReadyPrefix)) return;
+    readyUrls.push(line.slice(kReadyPrefix.length).trim());
+    readyWaiters.splice(0).forEach((wake) => wake());
+  });
+  const readyUrl = async (n: number, ms = 15000): Promise<string> => {
+    const deadline = Date.now() + ms;
+    while (readyUrls.length <= n) {
+      const left = deadline - Date.now();
+      if (left <= 0) throw new Error(`no ready line #${n} within ${ms} ms\n${stderr.slice(-2000)}`);
+      await new Promise<void>((wake) => {
+        const timer = setTimeout(wake, left);
+        readyWaiters.push(() => {
+          clearTimeout(timer);
+          wake();
+        });
+      });
+    }
+    return readyUrls[n];
+  };
 
   const exited = new Promise<void>((resolve) => {
     if (child.exitCode !== null || child.signalCode !== null) resolve();
@@ -138,6 +165,7 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
     programDataDir,
     process: child,
     stderr: () => stderr,
+    readyUrl,
     stop,
   };
 }

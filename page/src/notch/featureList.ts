@@ -6,5 +6,7 @@ import { mediaFeature } from "./tabs/media/mediaEvents";
 import { notifFeature } from "./tabs/notifs/notifEvents";
 import { shelfFeature } from "./tabs/shelf/shelfEvents";
 import { systemFeature } from "./tabs/system/systemEvents";
+import { weatherFeature } from "./tabs/weather/weatherState";
+import { calendarFeature } from "./tabs/calendar/calendarFeed";
 
-export const kNotchFeatures: readonly NotchFeature[] = [mediaFeature, notifFeature, clipFeature, shelfFeature, systemFeature];
+export const kNotchFeatures: readonly NotchFeature[] = [mediaFeature, notifFeature, clipFeature, shelfFeature, systemFeature, weatherFeature, calendarFeature];

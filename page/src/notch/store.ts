@@ -53,6 +53,7 @@ import { fontStackOf } from "./themeVars";
 import type { FeatureContext } from "./features";
 import { kNotchFeatures } from "./featureList";
 import { VolumeWheel } from "./tabs/media/volumeWheel";
+import { installUpdate } from "./tabs/system/updates";
 
 /** The focus timer as far as the pill needs it; the focus tab drives it. */
 export interface FocusTimerState {
@@ -388,9 +389,7 @@ export class NotchController implements NotchStore {
 
   /** "Update Now" on the update alert: starts the install of the last result. */
   installUpdate(): void {
-    const u = this.state.update;
-    if (!u?.update_available || !u.download_url) return;
-    this.call("install_update", { downloadUrl: u.download_url, sha256: u.sha256 ?? "" });
+    if (this.state.update?.update_available) installUpdate();
   }
 
   // ---- Internals ----

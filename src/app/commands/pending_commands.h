@@ -44,10 +44,6 @@ inline constexpr std::string_view kPendingCommands[] = {
     "copy_shelf_files",
     "reveal_shelf_file",
     "open_shelf_file",
-    "get_weather",
-    "fetch_ics_calendar",
-    "check_for_updates",
-    "install_update",
 };
 
 inline std::string not_available_text(std::string_view name) {

@@ -6,7 +6,7 @@ namespace zivo {
 
 void App::add_shell_commands() {
   router_.add("get_app_version", answer_with([](const CommandCall&) -> Result<Json> {
-                return Json(std::string(kAppVersion));
+                return Json(std::string(app_version()));
               }));
 
   router_.add("open_external_url", answer_with([this](const CommandCall& call) -> Result<Json> {

@@ -10,6 +10,10 @@ inline constexpr std::string_view kProductName = "Zivo";
 inline constexpr std::string_view kAppVersion = "1.0.28";
 inline constexpr std::string_view kAppIdentifier = "com.zivo.notch";
 
+// The running program's version: kAppVersion, from its own object file (app_version.cpp) so that a
+// test build of a "newer" program can link another one in its place.
+std::string_view app_version();
+
 inline constexpr std::string_view kBrowserArgumentsVariable = "WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS";
 
 // One renderer, one raster thread, no GPU video decode or shader cache, no background traffic of the

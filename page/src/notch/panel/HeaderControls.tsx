@@ -18,6 +18,7 @@ import { invoke } from "../../bridge/client";
 import { taskbarErrorPeek, taskbarTogglePeek } from "../peeks";
 import { useNotch } from "../store";
 import { clockText } from "../clockText";
+import { checkForUpdates } from "../tabs/system/updates";
 
 export const kGuideTooltip = "Quick Instructions & Shortcuts Guide";
 
@@ -63,14 +64,9 @@ export function HeaderControls() {
     actions.switchTab("system");
   }
 
-  function checkForUpdates() {
+  function openAndCheck() {
     openUpdates();
-    if (!insideShell) return;
-    invoke("check_for_updates", { feedUrl: doc.updater?.feed_url ?? "" }).then(
-      (result) => actions.setUpdate(result),
-      // The updates pane shows the check's outcome; a failed check leaves the last result.
-      () => undefined,
-    );
+    void checkForUpdates();
   }
 
   function toggleTaskbar() {
@@ -112,7 +108,7 @@ export function HeaderControls() {
           Update v{available.latest_version}
         </button>
       ) : (
-        <IconButton label="Check for updates" onClick={checkForUpdates}>
+        <IconButton label="Check for updates" onClick={openAndCheck}>
           <RefreshCw size={13} strokeWidth={2.2} aria-hidden="true" />
         </IconButton>
       )}

@@ -8,6 +8,7 @@ import { WidgetIcon } from "../../icons/WidgetIcon";
 import { useNotch } from "../../store";
 import { clockParts, shortDate } from "../../clockText";
 import { MediaCard } from "../../tabs/media/MediaCard";
+import { WeatherMini } from "../../tabs/weather/WeatherMini";
 import { currentMini, stepMini } from "./miniWidgets";
 
 function mmss(totalSecs: number): string {
@@ -34,17 +35,6 @@ function CalendarMini() {
       ) : (
         <p class="zv-mini-muted">No upcoming events</p>
       )}
-    </div>
-  );
-}
-
-function WeatherMini() {
-  const { actions } = useNotch();
-  return (
-    <div class="zv-mini-body">
-      <button type="button" class="zv-mini-empty" onClick={() => actions.switchTab("weather")}>
-        Open to set city
-      </button>
     </div>
   );
 }

@@ -3,8 +3,10 @@
 
 import type { NotchFeature } from "../../features";
 import { powerPeek, updatePeek } from "../../peeks";
+import { bindUpdater } from "./updates";
 
 export const systemFeature: NotchFeature = (ctx) => {
+  bindUpdater(ctx);
   ctx.listen("zivo://power-toast", (status) => ctx.actions.showPeek(powerPeek(status)));
   ctx.listen("zivo://update-available", (result) => {
     ctx.commit({ update: result });
