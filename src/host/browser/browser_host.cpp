@@ -147,7 +147,7 @@ BrowserHost::BrowserHost(BrowserHostOptions options)
       pills_(ScreenInfo{}.width, ScreenInfo{}.height) {
   if (options_.test_hooks) {
     virtual_input_ = std::make_unique<VirtualOverlayInput>([this](std::string_view label) { return has_window(label); },
-                                                           ScreenInfo{}.height);
+                                                           ScreenInfo{}.width, ScreenInfo{}.height);
   }
 }
 
