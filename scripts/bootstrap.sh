@@ -12,6 +12,8 @@ packages=(
 )
 # The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
 packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
+# Internationalised host names in web addresses (UTS #46).
+packages+=(libidn2-dev)
 # The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
 packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
 # Node.js may come from elsewhere than Debian's packages (whose npm conflicts with other builds).
