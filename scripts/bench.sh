@@ -10,3 +10,5 @@ echo "== native benchmarks"
 build/linux/bench/zivo_bench --benchmark_min_time=0.2
 echo "== desktop host"
 scripts/bench-desktop.sh
+echo "== browser host under abuse (no token): page calls and memory"
+/usr/bin/python3 scripts/bench-host-abuse.py build/linux/zivo 10
