@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/url/external_url.h"
+#include "../support/external_url_cases.h"
 #include "ports/idna.h"
 
 namespace zivo {
 namespace {
 
 TEST(IdnaWin32, InternationalisedHostsOpenInTheirAsciiForm) {
-  struct Case {
-    const char* what;
-    std::string url;
-    std::optional<std::string> opened;  // nullopt: refused with "Malformed URL"
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testing::ExternalUrlCase> cases = {
       {"umlaut", "https://b\xC3\xBC" "cher.example/a", "https://xn--bcher-kva.example/a"},
       {"upper case is folded", "https://B\xC3\x9C" "CHER.Example/", "https://xn--bcher-kva.example/"},
       {"full-width letters", "https://\xEF\xBD\x82\xC3\xBC" "cher.example/", "https://xn--bcher-kva.example/"},
@@ -28,16 +23,7 @@ TEST(IdnaWin32, InternationalisedHostsOpenInTheirAsciiForm) {
       {"invalid UTF-8 behind a percent sign", "https://%FF.example/", std::nullopt},
       {"an A-label hiding a C1 control", "https://xn--a-ka.example/", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto target = external_url_target(c.url, idna_to_ascii);
-    if (c.opened) {
-      ASSERT_TRUE(target.ok()) << c.what << ": " << target.error();
-      EXPECT_EQ(target.value(), *c.opened) << c.what;
-    } else {
-      ASSERT_FALSE(target.ok()) << c.what << " opened " << target.value();
-      EXPECT_EQ(target.error(), "Malformed URL") << c.what;
-    }
-  }
+  testing::expect_external_url_targets(cases, idna_to_ascii);
 }
 
 TEST(IdnaWin32, TheAdapterRefusesInvalidInput) {

@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/url/external_url.h"
+#include "../../support/external_url_cases.h"
 #include "ports/idna.h"
 
 namespace zivo {
 namespace {
 
-struct IdnCase {
-  const char* what;
-  std::string url;
-  std::optional<std::string> opened;  // nullopt: refused with "Malformed URL"
-};
-
 TEST(IdnaIdn2, InternationalisedHostsOpenAsABrowserWouldMapThem) {
-  const std::vector<IdnCase> cases = {
+  const std::vector<testing::ExternalUrlCase> cases = {
       {"sharp s is kept (non-transitional)", "https://fa\xC3\x9F.example/", "https://xn--fa-hia.example/"},
       {"upper case is folded", "https://B\xC3\x9C" "CHER.Example/a?b", "https://xn--bcher-kva.example/a?b"},
       {"full-width letters", "https://\xEF\xBD\x82\xC3\xBC" "cher.example/", "https://xn--bcher-kva.example/"},
@@ -36,16 +30,7 @@ TEST(IdnaIdn2, InternationalisedHostsOpenAsABrowserWouldMapThem) {
       {"an A-label hiding a C1 control", "https://xn--a-ka.example/", std::nullopt},
       {"an A-label hiding U+FFFD", "https://xn--zn7c.example/", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto target = external_url_target(c.url, idna_to_ascii);
-    if (c.opened) {
-      ASSERT_TRUE(target.ok()) << c.what << ": " << target.error();
-      EXPECT_EQ(target.value(), *c.opened) << c.what;
-    } else {
-      ASSERT_FALSE(target.ok()) << c.what << " opened " << target.value();
-      EXPECT_EQ(target.error(), "Malformed URL") << c.what;
-    }
-  }
+  testing::expect_external_url_targets(cases, idna_to_ascii);
 }
 
 TEST(IdnaIdn2, TheAdapterRefusesWhatTheLibraryRefuses) {
