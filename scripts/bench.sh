@@ -24,3 +24,5 @@ done
 rm -f /tmp/zivo-bench-curl.bin
 echo "== desktop host"
 scripts/bench-desktop.sh
+echo "== browser host under abuse (no token): page calls and memory"
+/usr/bin/python3 scripts/bench-host-abuse.py build/linux/zivo 10

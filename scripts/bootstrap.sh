@@ -16,6 +16,8 @@ packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
 packages+=(libglib2.0-dev libcurl4-openssl-dev)
 # Outgoing HTTP (weather, calendar feeds, updates) and SHA-256 digests.
 packages+=(libcurl4-openssl-dev libssl-dev)
+# Internationalised host names in web addresses (UTS #46).
+packages+=(libidn2-dev)
 # The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
 packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
 # Volume, microphone, output devices and the loopback capture of the live bars.

@@ -1,10 +1,9 @@
 #include "app/media_folder.h"
 
-#include <fstream>
-#include <ios>
-#include <limits>
 #include <system_error>
 #include <utility>
+
+#include "ports/folder_file.h"
 
 namespace zivo {
 namespace {
@@ -22,39 +21,6 @@ std::string utf8_from_path(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-class FsMediaFile : public MediaFile {
- public:
-  explicit FsMediaFile(std::ifstream stream) : stream_(std::move(stream)) {}
-
-  std::optional<std::uint64_t> size() override {
-    stream_.clear();
-    stream_.seekg(0, std::ios::end);
-    const std::streamoff end = stream_.tellg();
-    if (!stream_ || end < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(end);
-  }
-
-  bool read_at(std::uint64_t offset, std::size_t count, std::string& out) override {
-    out.clear();
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max())) {
-      return false;
-    }
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
-    if (!stream_) return false;
-    out.resize(count);
-    stream_.read(out.data(), static_cast<std::streamsize>(count));
-    if (static_cast<std::size_t>(stream_.gcount()) != count) {
-      out.clear();
-      return false;
-    }
-    return true;
-  }
-
- private:
-  std::ifstream stream_;
-};
-
 }  // namespace
 
 FsMediaFolder::FsMediaFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -69,18 +35,9 @@ std::unique_ptr<MediaFile> FsMediaFolder::open(const std::string& file_name) {
   const fs::path name = path_from_utf8(file_name);
   if (name.has_root_path() || name.has_parent_path() || name.filename() != name) return nullptr;
 
-  const fs::path entry = folder_ / name;
-  // Symlinks are refused outright; anything but a regular file (a FIFO would block the worker) too.
-  const fs::file_status status = fs::symlink_status(entry, error);
-  if (error || !fs::is_regular_file(status)) return nullptr;
-  const fs::path real_folder = fs::canonical(folder_, error);
-  if (error) return nullptr;
-  const fs::path real_entry = fs::canonical(entry, error);
-  if (error || real_entry.parent_path() != real_folder) return nullptr;
-
-  std::ifstream stream(entry, std::ios::binary);
-  if (!stream.is_open()) return nullptr;
-  return std::make_unique<FsMediaFile>(std::move(stream));
+  // Checked on the opened file, not on the name: a name swapped for a symlink after a check
+  // would otherwise be followed out of the folder.
+  return open_regular_file_in(folder_, file_name);
 }
 
 MediaResponse serve_media(const std::filesystem::path& media_folder, std::string_view request_path,

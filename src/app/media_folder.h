@@ -10,9 +10,9 @@
 
 namespace zivo {
 
-// Serves plain files directly inside one folder. Entries that are symlinks, not regular files, or
-// that resolve outside the folder cannot be opened. Each open() gets a handle of its own, so
-// requests may run in parallel.
+// Serves plain files directly inside one folder. Entries that are symlinks or not regular files
+// cannot be opened, judged on what was opened rather than on the name. Each open() gets a handle of
+// its own, so requests may run in parallel.
 class FsMediaFolder : public MediaFolder {
  public:
   explicit FsMediaFolder(std::filesystem::path folder);

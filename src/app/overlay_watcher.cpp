@@ -43,7 +43,9 @@ OverlayWatcher::~OverlayWatcher() { stop(); }
 
 int OverlayWatcher::tick() {
   if (screen_height_due(state_)) {
-    state_.screen_height = std::max(input_.screen_height(), kMinScreenHeight);
+    const ScreenRect monitor = input_.primary_monitor();
+    state_.screen_top = monitor.top;
+    state_.screen_height = std::max(monitor.bottom - monitor.top, kMinScreenHeight);
   }
   WatcherInput in;
   in.tick_ms = slept_ms_;

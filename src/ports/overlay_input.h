@@ -1,11 +1,12 @@
 #pragma once
-// What the overlay watcher reads from the OS on its own thread: the pointer, a few keys, the screen
-// height, the foreground window and whether the overlay windows exist yet. Every call may be made
+// What the overlay watcher reads from the OS on its own thread: the pointer, a few keys, the primary
+// monitor, the foreground window and whether the overlay windows exist yet. Every call may be made
 // from the watcher thread and must not block on the event loop.
 #include <cstdint>
 #include <optional>
 
 #include "core/overlay/hit_test.h"
+#include "core/overlay/screen_rect.h"
 #include "core/overlay/watcher_rules.h"
 
 namespace zivo {
@@ -19,8 +20,9 @@ class OverlayInput {
   virtual bool left_button() = 0;
   virtual bool alt_key() = 0;
   virtual bool g_key() = 0;
-  // Physical pixels of the primary screen; the watcher raises it to its minimum.
-  virtual std::int32_t screen_height() = 0;
+  // The primary monitor on the virtual screen, physical pixels; the watcher raises its height to its
+  // minimum.
+  virtual ScreenRect primary_monitor() = 0;
   // The window in front; nullopt when there is none.
   virtual std::optional<ForegroundInfo> foreground() = 0;
   virtual bool window_exists(OverlayWindow window) = 0;

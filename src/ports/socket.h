@@ -1,7 +1,7 @@
 #pragma once
 // TCP on the loopback interface: the listener of the browser host and the client its tests use.
-// Blocking calls; each stream is owned by one thread, and shutdown() may be called from another to
-// wake it.
+// Blocking calls; at most one thread reads and one writes a stream at a time, and shutdown() may
+// be called from any thread to wake both.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -26,8 +26,11 @@ class TcpStream {
   // Up to `capacity` bytes; 0 when the peer has closed. A timeout is a failure.
   Result<std::size_t> read_some(char* buffer, std::size_t capacity);
   Status write_all(std::string_view data);
-  // Applies to every later read; zero waits for ever.
+  // Applies to every later read; zero waits for ever. From the reading thread.
   Status set_read_timeout(std::chrono::milliseconds timeout);
+  // Applies to every later write_all as a whole: a peer that has not taken all of it by then fails
+  // it. Zero waits for ever. From the writing thread, before it writes.
+  Status set_write_timeout(std::chrono::milliseconds timeout);
   // Ends both directions and wakes a read or write blocked on another thread. The handle stays
   // valid until close(), so a racing call fails instead of touching a reused handle.
   void shutdown();
@@ -42,6 +45,7 @@ class TcpStream {
   // For platforms whose own read timeout and wake-up cannot be relied on.
   std::atomic<bool> shut_down_{false};
   std::chrono::milliseconds read_timeout_{0};
+  std::chrono::milliseconds write_timeout_{0};
 };
 
 class TcpListener {
@@ -77,7 +81,10 @@ class TcpListener {
 Result<TcpStream> connect_loopback(std::uint16_t port);
 
 inline TcpStream::TcpStream(TcpStream&& other) noexcept
-    : handle_(other.handle_.exchange(-1)), shut_down_(other.shut_down_.load()), read_timeout_(other.read_timeout_) {}
+    : handle_(other.handle_.exchange(-1)),
+      shut_down_(other.shut_down_.load()),
+      read_timeout_(other.read_timeout_),
+      write_timeout_(other.write_timeout_) {}
 
 inline TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
   if (this != &other) {
@@ -85,6 +92,7 @@ inline TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
     handle_ = other.handle_.exchange(-1);
     shut_down_ = other.shut_down_.load();
     read_timeout_ = other.read_timeout_;
+    write_timeout_ = other.write_timeout_;
   }
   return *this;
 }

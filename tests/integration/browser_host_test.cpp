@@ -27,12 +27,12 @@ struct Reply {
 
 class Client {
  public:
-  explicit Client(std::uint16_t port) {
+  // A broken host fails the test after `patience` instead of hanging it.
+  explicit Client(std::uint16_t port, std::chrono::milliseconds patience = 5s) {
     auto connected = connect_loopback(port);
     EXPECT_TRUE(connected) << (connected ? "" : connected.error());
     if (connected) stream_ = std::move(connected.value());
-    // A broken host fails the test instead of hanging it.
-    (void)stream_.set_read_timeout(5s);
+    (void)stream_.set_read_timeout(patience);
   }
 
   void send(std::string_view raw) { ASSERT_TRUE(stream_.write_all(raw)); }
@@ -624,6 +624,226 @@ TEST_F(BrowserHostTestHooks, DebugWindowsShowsThePillFrameADesktopHostWouldDraw)
   host_.pill_windows().hide(PillKind::kNotch);
   EXPECT_EQ(debug_windows()["pill"]["notch"]["shown"], false);
   EXPECT_EQ(debug_windows()["pill"]["taskbar"]["shown"], false);
+}
+
+// --- abuse: any local process can connect, token or not ----------------------------------------
+
+TEST_F(BrowserHostTest, ACallerWithoutTheTokenIsRefusedOnItsHeadBeforeAnyBodyIsRead) {
+  // The 16 MB body never comes: an answer can only be the head's.
+  Client client(host_.port());
+  client.send("POST /bridge/call HTTP/1.1\r\nHost: " + host_header() + "\r\nContent-Length: 16777216\r\n\r\n");
+  EXPECT_EQ(client.read_reply().status, 403);
+  EXPECT_TRUE(client.closed_by_server());
+  Client foreign(host_.port());
+  foreign.send("POST " + at("bridge/call") + " HTTP/1.1\r\nHost: evil.example\r\nContent-Length: 16777216\r\n\r\n");
+  EXPECT_EQ(foreign.read_reply().status, 403);
+  EXPECT_TRUE(app_.calls().empty());
+}
+
+TEST_F(BrowserHostTest, AnEventStreamEndsAsSoonAsItsTabGoes) {
+  auto main = open_events("main");
+  ASSERT_EQ(debug_windows()["windows"][0]["attached"], true);
+  main.reset();
+  // Keep-alive comments alone would find the tab gone only after 15 to 30 s.
+  const auto guard = std::chrono::steady_clock::now() + 10s;
+  while (debug_windows()["windows"][0]["attached"] == true && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(debug_windows()["windows"][0]["attached"], false);
+}
+
+TEST_F(BrowserHostTest, IdleAndSlowConnectionsWithoutTheTokenLeaveThePagesAnswered) {
+  // Far more than the 64 slots that such clients once filled; eviction past the host's own limit is
+  // HttpServerAbuse's to show.
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 96; ++i) idle.push_back(std::make_unique<Client>(host_.port()));
+  std::vector<TcpStream> slow;
+  for (int i = 0; i < 64; ++i) {
+    auto stream = connect_loopback(host_.port());
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream.value().write_all("POST /bridge/call HTTP/1.1\r\n"));
+    slow.push_back(std::move(stream.value()));
+  }
+  std::atomic<bool> done{false};
+  std::thread drip([&] {
+    while (!done) {
+      for (auto& stream : slow) (void)stream.write_all("X");
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  // Under Wine starting a connection's thread is slow: the generous wait only guards a stuck run.
+  Client page(host_.port(), 30s);
+  const std::string body = R"({"id": 1, "cmd": "echo", "args": 1})";
+  page.send("POST " + at("bridge/call") + " HTTP/1.1\r\nHost: " + host_header() +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  EXPECT_EQ(page.read_reply().status, 200);
+  EXPECT_EQ(app_.calls(), std::vector<std::string>{"main echo"});
+  done = true;
+  drip.join();
+}
+
+// The server alone, with tight limits, and handlers that show what became of each connection.
+class HttpServerAbuse : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kBig = 32 * 1024 * 1024;
+
+  void start(HttpLimits limits) {
+    server_ = std::make_unique<HttpServer>(
+        [this](const HttpRequest& request, StopSignal& stop) { return handle(request, stop); }, limits,
+        [](const HttpRequest& head) -> std::optional<HttpResponse> {
+          if (head.path.starts_with("/deny")) return HttpResponse{403, {}, {}, {}};
+          return std::nullopt;
+        });
+    ASSERT_TRUE(server_->listen(0));
+    server_->start();
+  }
+
+  void TearDown() override {
+    if (server_) server_->stop();
+  }
+
+  HttpResponse handle(const HttpRequest& request, StopSignal& stop) {
+    ++handled_;
+    if (request.path == "/big") return HttpResponse{200, {}, std::string(kBig, 'x'), {}};
+    if (request.path != "/stream") return HttpResponse{200, {}, "ok", {}};
+    return HttpResponse{200, {}, {}, [this, &stop](HttpStream& out) {
+                          const auto& waiter = waiter_;
+                          out.peer_gone().watch(waiter);
+                          stop.watch(waiter);
+                          if (!out.write("hello\n")) return;
+                          for (;;) {
+                            std::unique_lock lock(waiter->mutex);
+                            waiter->changed.wait(lock, [&] {
+                              return out.peer_gone().requested() || stop.requested() || poke_;
+                            });
+                            if (!poke_) break;
+                            poke_ = false;
+                            lock.unlock();
+                            if (!out.write("again\n")) break;
+                          }
+                          stream_ended_.set_value();
+                        }};
+  }
+
+  std::string get(std::string_view path) const {
+    return "GET " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  }
+
+  // A page's request on a connection of its own, repeated while the server answers 503: a burst of
+  // evictions may pass the limit for a moment. The deadline only guards a stuck run.
+  int get_until_answered(std::string_view path) {
+    const auto guard = std::chrono::steady_clock::now() + 15s;
+    int status = 0;
+    do {
+      Client page(server_->port());
+      page.send(get(path));
+      status = page.read_reply().status;
+    } while (status == 503 && std::chrono::steady_clock::now() < guard);
+    return status;
+  }
+
+  std::unique_ptr<Client> open_stream() {
+    auto client = std::make_unique<Client>(server_->port());
+    client->send(get("/stream"));
+    EXPECT_EQ(client->read_until("hello\n").find("200 OK"), 9u);
+    return client;
+  }
+
+  // Makes the one open stream write "again\n": it is still being served.
+  void poke_stream() {
+    {
+      std::lock_guard lock(waiter_->mutex);
+      poke_ = true;
+    }
+    waiter_->changed.notify_all();
+  }
+
+  std::unique_ptr<HttpServer> server_;
+  std::atomic<int> handled_{0};
+  std::shared_ptr<StopWaiter> waiter_ = std::make_shared<StopWaiter>();  // the stream's
+  bool poke_ = false;  // under waiter_->mutex
+  std::promise<void> stream_ended_;
+};
+
+TEST_F(HttpServerAbuse, AnAdmissionRefusalGoesOutOnTheHeadAloneAndClosesTheConnection) {
+  start({});
+  Client client(server_->port());
+  client.send("POST /deny HTTP/1.1\r\nHost: x\r\nContent-Length: 16777216\r\n\r\n");
+  EXPECT_EQ(client.read_reply().status, 403);
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_EQ(handled_, 0);
+}
+
+TEST_F(HttpServerAbuse, AHeadThatDoesNotArriveInTimeLosesItsConnectionHoweverItDrips) {
+  HttpLimits limits;
+  limits.head_timeout = 300ms;
+  start(limits);
+  Client silent(server_->port());
+  auto dripping = connect_loopback(server_->port());
+  ASSERT_TRUE(dripping);
+  std::atomic<bool> done{false};
+  std::thread drip([&] {
+    // Each byte would restart a per-read time-out; the head's deadline does not move.
+    (void)dripping.value().write_all("GET /ok HTTP/1.1\r\n");
+    while (!done && dripping.value().write_all("X")) std::this_thread::sleep_for(50ms);
+  });
+  EXPECT_TRUE(silent.closed_by_server());
+  char byte;
+  auto got = dripping.value().read_some(&byte, 1);  // the drip thread only writes
+  EXPECT_TRUE(got && got.value() == 0);
+  done = true;
+  drip.join();
+  EXPECT_EQ(handled_, 0);
+
+  // A kept-alive connection has its full idle time between requests, and its next head is timed
+  // from its first byte.
+  Client kept(server_->port());
+  kept.send(get("/ok"));
+  EXPECT_EQ(kept.read_reply().status, 200);
+  kept.send(get("/ok"));
+  EXPECT_EQ(kept.read_reply().status, 200);
+}
+
+TEST_F(HttpServerAbuse, WhenEverySlotIsTakenTheConnectionWaitingLongestMakesRoom) {
+  HttpLimits limits;
+  limits.max_connections = 8;
+  start(limits);
+  auto stream = open_stream();
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(std::make_unique<Client>(server_->port()));
+
+  EXPECT_EQ(get_until_answered("/ok"), 200);
+  EXPECT_TRUE(idle.front()->closed_by_server()) << "the oldest idle connection made room";
+
+  // A connection that is being served, the oldest of all, is never the one to go.
+  poke_stream();
+  EXPECT_EQ(stream->read_until("again\n"), "again\n");
+  stream.reset();
+  EXPECT_EQ(stream_ended_.get_future().wait_for(30s), std::future_status::ready);
+}
+
+TEST_F(HttpServerAbuse, AStreamEndsAsSoonAsItsClientCloses) {
+  start({});
+  auto stream = open_stream();
+  stream.reset();
+  EXPECT_EQ(stream_ended_.get_future().wait_for(30s), std::future_status::ready);
+}
+
+TEST_F(HttpServerAbuse, AClientThatNeverReadsLosesItsSlotAfterTheWriteTimeOut) {
+  HttpLimits limits;
+  limits.max_connections = 1;
+  limits.write_timeout = 300ms;
+  start(limits);
+  auto never_reads = connect_loopback(server_->port());
+  ASSERT_TRUE(never_reads);
+  ASSERT_TRUE(never_reads.value().write_all(get("/big")));
+  // Its answer is far more than the socket buffers take, so the write stalls and holds the one
+  // slot (a connection being answered is never evicted) until the time-out ends it.
+  const auto guard = std::chrono::steady_clock::now() + 15s;
+  while (handled_ == 0 && std::chrono::steady_clock::now() < guard) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(handled_, 1);
+  EXPECT_EQ(get_until_answered("/ok"), 200);
+  EXPECT_EQ(handled_, 2);
 }
 
 TEST(BrowserHostLoop, RunsPostedTasksInOrderOnItsThreadUntilQuitFromAnotherThread) {

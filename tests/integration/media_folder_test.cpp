@@ -175,6 +175,48 @@ TEST_F(MediaFolderTest, SymlinksInTheMediaFolderAreNotFollowed) {
   EXPECT_EQ(get("/real.png").status, 200);
 }
 
+// A name checked and then opened can be swapped for a symlink in between; the swap happens here
+// as fast as it can while the same name is requested.
+TEST_F(MediaFolderTest, AFileSwappedForASymlinkWhileItIsRequestedNeverLeadsOutside) {
+  const fs::path secret = root_ / "outside" / "secret.png";
+  std::error_code error;
+  fs::create_symlink(secret, media_ / "probe.png", error);
+  if (error) GTEST_SKIP() << "symlinks unavailable: " << error.message();
+  fs::remove(media_ / "probe.png");
+  write_file(media_ / "pristine.png", "inside");
+  fs::copy_file(media_ / "pristine.png", media_ / "clip.png");
+
+  std::atomic<bool> done{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    while (!done) {
+      std::error_code ignored;
+      fs::create_symlink(secret, media_ / "next_link.png", ignored);
+      fs::rename(media_ / "next_link.png", media_ / "clip.png", ignored);
+      fs::create_hard_link(media_ / "pristine.png", media_ / "next_file.png", ignored);
+      fs::rename(media_ / "next_file.png", media_ / "clip.png", ignored);
+      ++swaps;
+    }
+  });
+  // Enough requests to catch the old check-then-open race many times over, and at least one answer
+  // of each kind so the swap is known to have raced the requests; the cap only guards a stuck run.
+  constexpr long kMinRequests = 20'000;
+  constexpr long kMaxRequests = 2'000'000;
+  long requests = 0, served = 0, refused = 0, leaked = 0;
+  while (requests < kMaxRequests && (requests < kMinRequests || served == 0 || refused == 0)) {
+    const MediaResponse response = get("/clip.png");
+    ++requests;
+    if (response.body == kSecret) ++leaked;
+    if (response.status == 200 && response.body == "inside") ++served;
+    if (response.status == 404) ++refused;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(leaked, 0) << "of " << requests << " requests";
+  EXPECT_GT(served, 0) << "of " << requests << " requests, " << swaps << " swaps";
+  EXPECT_GT(refused, 0) << "of " << requests << " requests, " << swaps << " swaps";
+}
+
 TEST_F(MediaFolderTest, EntriesThatAreNotRegularFilesAre404) {
   fs::create_directory(media_ / "folder.png");
   EXPECT_EQ(get("/folder.png").status, 404);

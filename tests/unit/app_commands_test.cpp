@@ -134,6 +134,12 @@ TEST_F(AppCommands, ExternalUrlsAreCheckedThenOpenedNormalised) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Only http/https URLs are supported");
   EXPECT_EQ(launcher_.opened.size(), 1u);
+
+  // An internationalised host goes through the platform's IDNA mapping.
+  auto idn = call("open_external_url", Json{{"url", "https://B\xC3\xBC" "cher.example/"}});
+  ASSERT_TRUE(idn) << idn.error();
+  ASSERT_EQ(launcher_.opened.size(), 2u);
+  EXPECT_EQ(launcher_.opened[1], "https://xn--bcher-kva.example/");
 }
 
 TEST_F(AppCommands, QuitRestoresThenEndsTheLoopWithCodeZero) {

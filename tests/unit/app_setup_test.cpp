@@ -41,7 +41,7 @@ class SharedInput : public OverlayInput {
   bool left_button() override { return false; }
   bool alt_key() override { return false; }
   bool g_key() override { return false; }
-  std::int32_t screen_height() override { return 1080; }
+  ScreenRect primary_monitor() override { return {0, 0, 1920, 1080}; }
   std::optional<ForegroundInfo> foreground() override { return std::nullopt; }
   bool window_exists(OverlayWindow window) override { return window == OverlayWindow::kNotch; }
 

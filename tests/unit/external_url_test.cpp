@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zivo {
@@ -50,6 +52,24 @@ TEST(ExternalUrlTarget, RefusesWhatItCannotOpenWithTheProductTexts) {
     ASSERT_FALSE(target.ok()) << "accepted: " << c.url;
     EXPECT_EQ(target.error(), c.error) << c.url;
   }
+}
+
+TEST(ExternalUrlTarget, OpensAnInternationalisedHostInItsAsciiFormAndRefusesAHiddenControl) {
+  const DomainToAscii idna = [](std::string_view domain) -> std::optional<std::string> {
+    if (domain == "fa\xC3\x9F.example") return "xn--fa-hia.example";
+    return std::nullopt;
+  };
+  const auto target = external_url_target(" https://fa\xC3\x9F.example/a ", idna);
+  ASSERT_TRUE(target.ok()) << target.error();
+  EXPECT_EQ(target.value(), "https://xn--fa-hia.example/a");
+
+  for (const char* url : {"https://xn--a-ka.example/", "https://xn--zn7c/", "https://other.\xC3\xBC/"}) {
+    const auto refused = external_url_target(url, idna);
+    ASSERT_FALSE(refused.ok()) << url;
+    EXPECT_EQ(refused.error(), "Malformed URL") << url;
+  }
+  // Without a mapping an internationalised host cannot be checked, so it is not opened.
+  EXPECT_EQ(external_url_target("https://fa\xC3\x9F.example/").error(), "Malformed URL");
 }
 
 TEST(ExternalUrlTarget, AllowsCharactersNextToTheControlRange) {

@@ -54,16 +54,61 @@ TEST(OverlayHitTest, AwakeNotchHoversWithinItsMarginsAndASleepingOneOnlyInTheWak
       {"wake band depth is physical", {375 + 600, 14}, 375, 1.5, true, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(notch_hovered(kInitialNotchHitBox, c.pointer, c.left, c.scale, c.asleep), c.hovered)
+    EXPECT_EQ(notch_hovered(kInitialNotchHitBox, c.pointer, {c.left, 0}, c.scale, c.asleep),
+              c.hovered)
         << c.what;
   }
 }
 
 TEST(OverlayHitTest, NotchFollowsTheReportedBox) {
   const HitBox expanded{190, 0, 400, 180, 32};
-  EXPECT_TRUE(notch_hovered(expanded, {570 + 180, 190}, 570, 1.0, false));
-  EXPECT_FALSE(notch_hovered(expanded, {570 + 180, 191}, 570, 1.0, false));
-  EXPECT_FALSE(notch_hovered(kInitialNotchHitBox, {570 + 180, 5}, 570, 1.0, false));
+  EXPECT_TRUE(notch_hovered(expanded, {570 + 180, 190}, {570, 0}, 1.0, false));
+  EXPECT_FALSE(notch_hovered(expanded, {570 + 180, 191}, {570, 0}, 1.0, false));
+  EXPECT_FALSE(notch_hovered(kInitialNotchHitBox, {570 + 180, 5}, {570, 0}, 1.0, false));
+}
+
+struct MonitorCase {
+  const char* what;
+  ScreenPoint pointer;
+  bool asleep;
+  bool hovered;
+};
+
+TEST(OverlayHitTest, APrimaryMonitorBelowAnotherHoversAndWakesAtItsOwnTop) {
+  // Primary 1920 x 1080 at y 1080 under a monitor at y 0; the notch window at (570, 1080).
+  const ScreenPoint origin{570, 1080};
+  const std::vector<MonitorCase> cases = {
+      {"on the pill", {960, 1080 + 5}, false, true},
+      {"10 px below the pill", {960, 1080 + 34}, false, true},
+      {"11 px below the pill", {960, 1080 + 35}, false, false},
+      {"2 px up on the monitor above", {960, 1078}, false, true},
+      {"3 px up on the monitor above", {960, 1077}, false, false},
+      {"the other monitor's top", {960, 5}, false, false},
+      {"wake band at depth 0", {960, 1080}, true, true},
+      {"wake band at depth 14", {960, 1080 + 14}, true, true},
+      {"below the wake band", {960, 1080 + 15}, true, false},
+      {"bottom row of the monitor above", {960, 1079}, true, false},
+      {"the other monitor's top edge", {960, 0}, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(notch_hovered(kInitialNotchHitBox, c.pointer, origin, 1.0, c.asleep), c.hovered)
+        << c.what;
+  }
+  // The taskbar of that monitor sits at its bottom, 2160.
+  const TaskbarFrame frame{520, 1080 + 988, 72};
+  const std::vector<MonitorCase> taskbar = {
+      {"on the bar", {1000, 1080 + 1000}, false, true},
+      {"wake strip", {520 + 640, 2160 - 8}, true, true},
+      {"last row", {520 + 640, 2159}, true, true},
+      {"above the strip", {520 + 640, 2160 - 9}, true, false},
+      {"the other monitor's bottom", {520 + 640, 1079}, true, false},
+      {"a monitor below", {520 + 640, 2160}, true, false},
+  };
+  for (const auto& c : taskbar) {
+    EXPECT_EQ(taskbar_hovered(kInitialTaskbarHitBox, c.pointer, frame, 1.0, 2160, c.asleep),
+              c.hovered)
+        << c.what;
+  }
 }
 
 struct TaskbarCase {

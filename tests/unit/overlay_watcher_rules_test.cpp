@@ -39,6 +39,17 @@ TEST(OverlayWatcherRules, TickIsFastNearTheEdgesWhileInteractiveOrWithoutAPointe
   EXPECT_EQ(choose_tick_ms(state, ScreenPoint{500, 500}), 16);
 }
 
+TEST(OverlayWatcherRules, EdgesAreThePrimaryMonitorsWhenItSitsBelowAnother) {
+  WatcherState state;
+  state.screen_top = 1080;
+  state.screen_height = 1080;
+  const std::vector<std::pair<int, int>> cases = {
+      {1080, 16}, {1080 + 18, 16}, {1080 + 19, 90}, {1062, 16}, {1061, 90},
+      {2160 - 18, 16}, {2160 - 19, 90}, {5, 90}, {500, 90}, {1700, 90},
+  };
+  for (const auto& [y, tick] : cases) EXPECT_EQ(choose_tick_ms(state, ScreenPoint{500, y}), tick) << y;
+}
+
 TEST(OverlayWatcherRules, ScreenHeightAndForegroundChecksFollowTheCounter) {
   WatcherState state;
   const std::vector<std::pair<std::int64_t, bool>> screen = {

@@ -15,7 +15,7 @@ namespace {
 struct FakeInput : OverlayInput {
   std::optional<ScreenPoint> at;
   bool button = false, alt = false, g = false;
-  std::int32_t height = 1080;
+  ScreenRect monitor{0, 0, 1920, 1080};
   std::optional<ForegroundInfo> front;
   bool notch = true, taskbar = false;
 
@@ -23,7 +23,7 @@ struct FakeInput : OverlayInput {
   bool left_button() override { return button; }
   bool alt_key() override { return alt; }
   bool g_key() override { return g; }
-  std::int32_t screen_height() override { return height; }
+  ScreenRect primary_monitor() override { return monitor; }
   std::optional<ForegroundInfo> foreground() override { return front; }
   bool window_exists(OverlayWindow w) override { return w == OverlayWindow::kNotch ? notch : taskbar; }
 };
@@ -159,6 +159,31 @@ TEST_F(OverlayWatcherTest, IdleNotchSleepsAboutSixAndAHalfSecondsAfterThePointer
   EXPECT_EQ(shell.calls, (std::vector<std::string>{"hide main", "show main"}));
   EXPECT_EQ(pill_hides, 1);
   EXPECT_FALSE(shell.click_through_.at("main"));
+}
+
+TEST_F(OverlayWatcherTest, APrimaryMonitorBelowAnotherIsHoveredAndWokenAtItsOwnTop) {
+  input.monitor = ScreenRect{0, 1080, 1920, 2160};
+  const auto below = [](ScreenPoint p) { return ScreenPoint{p.x, p.y + 1080}; };
+  input.at = below(kOverPill);
+  run(3);
+  EXPECT_EQ(payloads("zivo://hover"), std::vector<Json>{true});
+  EXPECT_EQ(watcher().tick(), kFastTickMs);
+
+  // The same spot on the monitor above is away from the notch and from both edges.
+  input.at = kOverPill;
+  run(1);
+  EXPECT_EQ(payloads("zivo://hover"), (std::vector<Json>{true, false}));
+  EXPECT_EQ(watcher().tick(), kSlowTickMs);
+
+  int slept = 0;
+  while (!app_state.notch_asleep && slept < 20000) slept += watcher().tick();
+  ASSERT_TRUE(app_state.notch_asleep);
+  input.at = kWakeBand;
+  run(3);
+  EXPECT_TRUE(app_state.notch_asleep) << "the top of the monitor above is not the wake band";
+  input.at = below(kWakeBand);
+  run(1);
+  EXPECT_FALSE(app_state.notch_asleep);
 }
 
 TEST_F(OverlayWatcherTest, PlayingMediaKeepsTheNotchAwake) {

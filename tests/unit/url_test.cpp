@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -67,7 +68,16 @@ const std::vector<Case> kCases = {
     {"http://XN--BCHER-KVA.example/", "http://xn--bcher-kva.example/"},
     {"http://xn--/", std::nullopt},
     {"http://xn--abc-/", std::nullopt},
-    {"http://bücher.example/", std::nullopt},  // IDNA is not attempted
+    {"http://bücher.example/", std::nullopt},  // no IDNA mapping given: see below
+    // Punycode that hides a C1 control, U+FFFD or a noncharacter.
+    {"http://xn--a-ka.example/", std::nullopt},  // U+0085
+    {"http://xn--5a/", std::nullopt},            // U+009F
+    {"http://xn--zn7c.example/", std::nullopt},  // U+FFFD
+    {"http://xn--ab-gg4n/", std::nullopt},       // "a", U+FFFD, "b"
+    {"http://xn--x-v49h/", std::nullopt},        // U+FDD0
+    {"http://xn--1n7c/", std::nullopt},          // U+FFFF
+    {"http://xn--h50i/", std::nullopt},          // U+1FFFE
+    {"http://xn--tda.example/", "http://xn--tda.example/"},  // "ü" is fine
     // IPv4, including hex, octal and short forms.
     {"http://0x7f.1/", "http://127.0.0.1/"},
     {"http://0x/", "http://0.0.0.0/"},
@@ -181,6 +191,59 @@ TEST_P(ParseUrlTable, NormalisesOrRefusesTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Standard, ParseUrlTable, testing::ValuesIn(kCases));
+
+// Stands in for the platform's UTS #46 mapping: a few domains and what it would make of them.
+struct FakeIdna {
+  std::map<std::string, std::optional<std::string>> table;
+  std::vector<std::string> asked;
+  DomainToAscii function() {
+    return [this](std::string_view domain) -> std::optional<std::string> {
+      asked.emplace_back(domain);
+      const auto found = table.find(std::string(domain));
+      return found == table.end() ? std::nullopt : found->second;
+    };
+  }
+};
+
+TEST(ParseUrl, MapsAnInternationalisedHostAndChecksWhatTheMappingMakesOfIt) {
+  FakeIdna idna;
+  idna.table = {
+      {"fa\xC3\x9F.example", "xn--fa-hia.example"},
+      {"B\xC3\xBC" "cher.EXAMPLE", "XN--BCHER-KVA.example"},
+      {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1", "127.0.0.1"},  // full-width digits
+      {"refused.\xC3\xBC", std::nullopt},
+      {"hidden.\xC3\xBC", "hidden.xn--zn7c"},              // a label that decodes to U+FFFD
+      {"still.\xC3\xBC", "still.\xC3\xBC"},               // not ASCII after mapping
+      {"spaced.\xC3\xBC", "a b.xn--tda"},                  // a forbidden code point
+  };
+  const std::vector<Case> cases = {
+      {"https://fa\xC3\x9F.example/", "https://xn--fa-hia.example/"},
+      {"https://fa%C3%9F.example/x", "https://xn--fa-hia.example/x"},  // decoded before mapping
+      {"https://B\xC3\xBC" "cher.EXAMPLE/", "https://xn--bcher-kva.example/"},
+      {"http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1/", "http://127.0.0.1/"},
+      {"https://refused.\xC3\xBC/", std::nullopt},
+      {"https://hidden.\xC3\xBC/", std::nullopt},
+      {"https://still.\xC3\xBC/", std::nullopt},
+      {"https://spaced.\xC3\xBC/", std::nullopt},
+      {"https://unknown.\xC3\xBC/", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Url> url = parse_url(c.input, idna.function());
+    if (!c.href) {
+      EXPECT_FALSE(url.has_value()) << c << " parsed as " << url->href();
+      continue;
+    }
+    ASSERT_TRUE(url.has_value()) << c;
+    EXPECT_EQ(url->href(), *c.href) << c;
+  }
+
+  // ASCII domains and the opaque hosts of other schemes never reach the mapping.
+  idna.asked.clear();
+  ASSERT_TRUE(parse_url("https://Example.COM/", idna.function()));
+  ASSERT_TRUE(parse_url("https://xn--tda.example/", idna.function()));
+  ASSERT_TRUE(parse_url("sc://\xC3\xB1.com/", idna.function()));
+  EXPECT_TRUE(idna.asked.empty());
+}
 
 TEST(ParseUrl, SplitsAnAddressIntoItsParts) {
   const auto url = parse_url("HTTPS://us%65r:p@ss@Example.COM:8443/a/./b/../c?x=1&y=%20#top");

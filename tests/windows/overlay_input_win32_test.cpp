@@ -113,7 +113,8 @@ TEST(Win32OverlayInputTest, ThePointerAndScreenAreReadInPhysicalPixels) {
   std::optional<ScreenPoint> pointer = input->pointer();
   ASSERT_TRUE(pointer.has_value());
   EXPECT_EQ(*pointer, (ScreenPoint{123, 45}));
-  EXPECT_EQ(input->screen_height(), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(input->primary_monitor(),
+            (ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
   EXPECT_FALSE(input->window_exists(OverlayWindow::kNotch));
 }
 

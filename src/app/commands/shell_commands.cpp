@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "core/shell/shell_config.h"
 #include "core/url/external_url.h"
+#include "ports/idna.h"
 
 namespace zivo {
 
@@ -10,7 +11,7 @@ void App::add_shell_commands() {
               }));
 
   router_.add("open_external_url", answer_with([this](const CommandCall& call) -> Result<Json> {
-                auto target = external_url_target(call.params["url"].get<std::string>());
+                auto target = external_url_target(call.params["url"].get<std::string>(), idna_to_ascii);
                 if (!target) return fail(target.error());
                 const Status opened = launcher_.shell_open(target.value());
                 if (!opened) return fail(opened.error());

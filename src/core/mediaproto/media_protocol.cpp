@@ -160,13 +160,21 @@ std::optional<ByteRange> parse_byte_range(std::string_view header, std::uint64_t
       dash == std::string_view::npos ? std::nullopt
                                      : std::optional<std::string_view>(ranges.substr(dash + 1));
 
-  const std::uint64_t start = parse_unsigned(start_text).value_or(0);
+  const std::optional<std::uint64_t> parsed_end =
+      end_text ? parse_unsigned(*end_text) : std::nullopt;
+  const bool has_end = parsed_end.has_value();
+  const std::uint64_t requested_end = parsed_end.value_or(0);
+  std::uint64_t start = parse_unsigned(start_text).value_or(0);
+  // "bytes=-N" asks for the last N bytes; a media player reads a file's tail that way.
+  const bool suffix = start_text.empty() && has_end;
+  if (suffix) {
+    if (requested_end == 0) return std::nullopt;
+    start = size - std::min(requested_end, size);
+  }
   const std::uint64_t last_u64 = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t cap_span = kMediaMaxRangeBytes - 1;
   std::uint64_t end = start > last_u64 - cap_span ? last_u64 : start + cap_span;
-  if (end_text) {
-    if (const auto requested_end = parse_unsigned(*end_text)) end = std::min(end, *requested_end);
-  }
+  if (has_end && !suffix) end = std::min(end, requested_end);
   end = std::min(end, size == 0 ? std::uint64_t{0} : size - 1);
 
   if (start >= size || end < start) return std::nullopt;

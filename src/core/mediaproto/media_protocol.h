@@ -54,7 +54,8 @@ struct ByteRange {
 std::string_view media_content_type(std::string_view file_name);
 
 // The range a Range header asks for on a file of `size` bytes, capped to kMediaMaxRangeBytes;
-// nothing when the request is to be answered as if it had no range.
+// nothing when the request is to be answered as if it had no range. A suffix ("bytes=-N") is the
+// last N bytes, capped from its start like any other range; "bytes=-0" asks for nothing.
 std::optional<ByteRange> parse_byte_range(std::string_view header, std::uint64_t size);
 
 // The file reference of a request path (leading "/" removed), or nothing when the request is

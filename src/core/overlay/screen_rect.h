@@ -10,6 +10,7 @@ struct ScreenRect {
   std::int32_t top = 0;
   std::int32_t right = 0;
   std::int32_t bottom = 0;
+  bool operator==(const ScreenRect&) const = default;
 };
 
 // A window that reaches every edge of its monitor to within one pixel: how a borderless game looks

@@ -166,7 +166,8 @@ void notch_step(WatcherState& state, const WatcherInput& input, double scale,
   const auto& flags = input.flags;
   const ScreenPoint pointer = state.pointer;
   const bool hovered =
-      notch_hovered(input.notch_hit_box, pointer, input.notch_left, scale, state.notch_asleep);
+      notch_hovered(input.notch_hit_box, pointer, ScreenPoint{input.notch_left, state.screen_top},
+                    scale, state.notch_asleep);
   const bool interactive = flags.notch_input_focus || flags.pinned_open || hovered;
   const bool full_screen = state.full_screen;
   const bool maximized = state.maximized;
@@ -226,8 +227,9 @@ void taskbar_step(WatcherState& state, const WatcherInput& input, double scale,
                   std::vector<WatcherAction>& out) {
   using Kind = WatcherAction::Kind;
   const auto& flags = input.flags;
-  const bool hovered = taskbar_hovered(input.taskbar_hit_box, state.pointer, input.taskbar, scale,
-                                       state.screen_height, state.taskbar_asleep);
+  const bool hovered =
+      taskbar_hovered(input.taskbar_hit_box, state.pointer, input.taskbar, scale,
+                      state.screen_top + state.screen_height, state.taskbar_asleep);
   const bool interactive = flags.taskbar_input_focus || hovered;
   const bool full_screen = state.full_screen;
   const bool keep_awake =
@@ -313,9 +315,11 @@ bool screen_height_due(const WatcherState& state) {
 
 int choose_tick_ms(const WatcherState& state, std::optional<ScreenPoint> pointer) {
   if (!pointer) return kFastTickMs;
-  if (pointer->y <= kEdgeBandPx || pointer->y >= state.screen_height - kEdgeBandPx) {
-    return kFastTickMs;
-  }
+  // Measured from the primary monitor's top; a pointer far out on a monitor above or below it is
+  // away from both edges.
+  const std::int32_t y = pointer->y - state.screen_top;
+  const auto near = [](std::int32_t distance) { return -kEdgeBandPx <= distance && distance <= kEdgeBandPx; };
+  if (near(y) || near(y - state.screen_height)) return kFastTickMs;
   if (state.notch_interactive || state.taskbar_interactive) return kFastTickMs;
   return kSlowTickMs;
 }

@@ -71,6 +71,8 @@ struct WatcherInput {
 // Lives only in the watcher thread.
 struct WatcherState {
   std::int64_t elapsed_ms = 0;
+  // The primary monitor's top on the virtual screen and its height, both physical px.
+  std::int32_t screen_top = 0;
   std::int32_t screen_height = kMinScreenHeight;
   ScreenPoint pointer;
   bool full_screen = false;
@@ -124,11 +126,11 @@ struct WatcherAction {
 std::string describe(const WatcherAction& action);
 std::vector<std::string> describe(const std::vector<WatcherAction>& actions);
 
-// Before reading the pointer: whether to re-read the screen height (then store
-// max(read, 600) in state.screen_height).
+// Before reading the pointer: whether to re-read the primary monitor (then store its top in
+// state.screen_top and max(its height, 600) in state.screen_height).
 bool screen_height_due(const WatcherState& state);
-// Before sleeping: 16 ms when the pointer could not be read, is within 18 px of the top or bottom
-// edge, or a window takes the cursor; 90 ms otherwise.
+// Before sleeping: 16 ms when the pointer could not be read, is within 18 px of the primary
+// monitor's top or bottom edge, or a window takes the cursor; 90 ms otherwise.
 int choose_tick_ms(const WatcherState& state, std::optional<ScreenPoint> pointer);
 // After sleeping, before watcher_step: whether this tick runs the foreground checks.
 bool foreground_checks_due(const WatcherState& state, int tick_ms);

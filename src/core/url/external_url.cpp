@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/common/unicode_text.h"
-#include "core/url/url.h"
 
 namespace zivo {
 namespace {
@@ -28,11 +27,11 @@ bool has_control_character(std::string_view text) {
 
 }  // namespace
 
-Result<std::string> external_url_target(std::string_view url) {
+Result<std::string> external_url_target(std::string_view url, const DomainToAscii& to_ascii) {
   const std::string_view trimmed = trim_white_space(url);
   if (trimmed.empty() || has_control_character(trimmed))
     return fail(std::string(kInvalidUrlCharacters));
-  const std::optional<Url> parsed = parse_url(trimmed);
+  const std::optional<Url> parsed = parse_url(trimmed, to_ascii);
   if (!parsed) return fail(std::string(kMalformedUrl));
   if (parsed->scheme != "http" && parsed->scheme != "https")
     return fail(std::string(kOnlyHttpUrls));

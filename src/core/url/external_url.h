@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "core/common/result.h"
+#include "core/url/url.h"
 
 namespace zivo {
 
 // Trims white space, refuses control characters, parses the rest as an absolute http or https URL
-// and returns it normalised (the text to hand to the shell).
-Result<std::string> external_url_target(std::string_view url);
+// and returns it normalised (the text to hand to the shell). An internationalised host goes through
+// `to_ascii` (see parse_url).
+Result<std::string> external_url_target(std::string_view url, const DomainToAscii& to_ascii = {});
 
 // Refuses an empty target or one with a control character (below 32, or 127 to 159).
 Status check_launch_target(std::string_view target);

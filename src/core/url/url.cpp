@@ -8,8 +8,8 @@
 
 // The input is handled as UTF-8 bytes. That matches the standard's code-point algorithm because
 // every non-ASCII code point is either percent-encoded byte by byte (paths, queries, fragments,
-// user info, opaque hosts) or refused (domains), and invalid UTF-8 is first replaced by U+FFFD as
-// a UTF-8 decoder would.
+// user info, opaque hosts) or handed whole to the IDNA mapping (domains), and invalid UTF-8 is
+// first replaced by U+FFFD as a UTF-8 decoder would.
 
 namespace zivo {
 namespace {
@@ -455,22 +455,42 @@ std::optional<std::u32string> punycode_decode(std::string_view in) {
   return output;
 }
 
-// Domain to ASCII for ASCII input. A non-ASCII domain needs the IDNA mapping and validity tables
-// (UTS #46), which Zivo does not carry: rather than guess at a mapping, such hosts are refused.
-// For "xn--" labels the Punycode is decoded and must yield a non-ASCII label that does not itself
-// start with "xn--"; the per-code-point validity, bidi and joiner checks need those same tables and
-// are not made.
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  for (char ch : domain) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
+bool is_noncharacter(char32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; }
+
+// What no label may hide behind Punycode: a browser would show or resolve something else.
+bool is_refused_in_label(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_noncharacter(cp) || cp == 0xFFFD;
+}
+
+// Domain to ASCII. A non-ASCII domain needs the UTS #46 mapping and validity tables, which come from
+// the platform through `to_ascii`; without it such hosts are refused rather than guessed at. An
+// ASCII domain is only lower-cased, as the mapping would. Every "xn--" label, typed or mapped, is
+// decoded and must yield a non-ASCII label that does not itself start with "xn--" and holds no code
+// point is_refused_in_label names.
+std::optional<std::string> domain_to_ascii(std::string_view domain, const DomainToAscii& to_ascii) {
+  bool ascii = true;
+  for (char ch : domain) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  std::string result;
+  if (ascii) {
+    result = ascii_lowercase(domain);
+  } else {
+    if (!to_ascii) return std::nullopt;
+    auto mapped = to_ascii(domain);
+    if (!mapped) return std::nullopt;
+    for (char ch : *mapped) {
+      if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
+    }
+    result = ascii_lowercase(*mapped);
   }
-  std::string result = ascii_lowercase(domain);
   for (std::string_view label : split_on_dots(result)) {
     if (label.substr(0, 4) != "xn--") continue;
     const auto decoded = punycode_decode(label.substr(4));
     if (!decoded || decoded->empty()) return std::nullopt;
     bool any_non_ascii = false;
-    for (char32_t cp : *decoded) any_non_ascii = any_non_ascii || cp >= 0x80;
+    for (char32_t cp : *decoded) {
+      if (is_refused_in_label(cp)) return std::nullopt;
+      any_non_ascii = any_non_ascii || cp >= 0x80;
+    }
     if (!any_non_ascii) return std::nullopt;
     if (decoded->size() >= 4 && decoded->substr(0, 4) == U"xn--") return std::nullopt;
   }
@@ -489,7 +509,7 @@ std::optional<std::string> parse_opaque_host(std::string_view in) {
 }
 
 // Returns the serialised host.
-std::optional<std::string> parse_host(std::string_view in, bool is_opaque) {
+std::optional<std::string> parse_host(std::string_view in, bool is_opaque, const DomainToAscii& to_ascii) {
   if (!in.empty() && in.front() == '[') {
     if (in.size() < 2 || in.back() != ']') return std::nullopt;
     const auto address = parse_ipv6(in.substr(1, in.size() - 2));
@@ -497,7 +517,7 @@ std::optional<std::string> parse_host(std::string_view in, bool is_opaque) {
     return "[" + serialize_ipv6(*address) + "]";
   }
   if (is_opaque) return parse_opaque_host(in);
-  const auto ascii = domain_to_ascii(percent_decode(in));
+  const auto ascii = domain_to_ascii(percent_decode(in), to_ascii);
   if (!ascii) return std::nullopt;
   if (ends_in_a_number(*ascii)) {
     const auto address = parse_ipv4(*ascii);
@@ -547,8 +567,8 @@ enum class State {
 
 class Parser {
  public:
-  explicit Parser(std::string input)
-      : in_(std::move(input)), n_(static_cast<std::ptrdiff_t>(in_.size())) {}
+  Parser(std::string input, const DomainToAscii& to_ascii)
+      : in_(std::move(input)), n_(static_cast<std::ptrdiff_t>(in_.size())), to_ascii_(to_ascii) {}
 
   std::optional<Url> run() {
     for (p_ = 0;; ++p_) {
@@ -670,7 +690,7 @@ class Parser {
       case State::Host:
         if (ch == ':' && !inside_brackets_) {
           if (buffer_.empty()) return false;
-          auto host = parse_host(buffer_, !special_);
+          auto host = parse_host(buffer_, !special_, to_ascii_);
           if (!host) return false;
           url_.host = std::move(*host);
           url_.has_host = true;
@@ -679,7 +699,7 @@ class Parser {
         } else if (is_separator(ch)) {
           --p_;
           if (special_ && buffer_.empty()) return false;
-          auto host = parse_host(buffer_, !special_);
+          auto host = parse_host(buffer_, !special_, to_ascii_);
           if (!host) return false;
           url_.host = std::move(*host);
           url_.has_host = true;
@@ -745,7 +765,7 @@ class Parser {
             url_.host.clear();
             state_ = State::PathStart;
           } else {
-            auto host = parse_host(buffer_, false);
+            auto host = parse_host(buffer_, false, to_ascii_);
             if (!host) return false;
             url_.host = *host == "localhost" ? std::string() : std::move(*host);
             buffer_.clear();
@@ -837,6 +857,7 @@ class Parser {
 
   const std::string in_;
   const std::ptrdiff_t n_;
+  const DomainToAscii& to_ascii_;
   std::ptrdiff_t p_ = 0;
   State state_ = State::SchemeStart;
   std::string buffer_;
@@ -872,7 +893,9 @@ std::string Url::href() const {
   return out;
 }
 
-std::optional<Url> parse_url(std::string_view input) { return Parser(clean_input(input)).run(); }
+std::optional<Url> parse_url(std::string_view input, const DomainToAscii& to_ascii) {
+  return Parser(clean_input(input), to_ascii).run();
+}
 
 std::string percent_decoded(std::string_view text) { return percent_decode(text); }
 

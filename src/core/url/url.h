@@ -2,6 +2,7 @@
 // Absolute URLs parsed and normalised the way browsers do it (the WHATWG URL Standard's basic URL
 // parser, without a base URL), so that what Zivo checks is what the browser will open.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,16 @@ struct Url {
   std::string href() const;
 };
 
+// UTS #46 ToASCII of a whole domain as the URL Standard runs it (non-transitional, without the
+// STD3 rules): UTF-8 in, the ASCII domain out, nothing when the domain is not valid. Its tables
+// come from the platform (ports/idna.h); core only takes the function.
+using DomainToAscii = std::function<std::optional<std::string>(std::string_view domain)>;
+
 // Parses an absolute URL; nullopt when the input is not one (relative references, bad hosts or
-// ports, ...). Hosts with non-ASCII characters are refused: see the comment in url.cpp.
-std::optional<Url> parse_url(std::string_view input);
+// ports, ...). A domain with non-ASCII characters goes through `to_ascii`, and without one it is
+// refused. Every "xn--" label must decode to a label free of control characters, noncharacters and
+// U+FFFD.
+std::optional<Url> parse_url(std::string_view input, const DomainToAscii& to_ascii = {});
 
 // The bytes behind "%XX" escapes; everything else, a malformed escape too, stays as it is.
 std::string percent_decoded(std::string_view text);

@@ -13,7 +13,9 @@
 namespace zivo {
 namespace {
 
+// What a tab that stops reading may hold in memory before the oldest news goes.
 constexpr std::size_t kMaxQueuedMessages = 2048;
+constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
 // A comment line this often finds tabs that went away without closing their connection.
 constexpr std::chrono::seconds kKeepAliveInterval{15};
 constexpr std::string_view kDefaultLabel = "main";
@@ -100,6 +102,7 @@ struct PendingReply : StopWaiter {
 // The messages waiting for one tab's event stream.
 struct BrowserHost::EventStream : StopWaiter {
   std::deque<std::string> queue;
+  std::size_t queued_bytes = 0;
   bool closed = false;
 
   void push(const std::string& message) {
@@ -107,8 +110,14 @@ struct BrowserHost::EventStream : StopWaiter {
       std::lock_guard lock(mutex);
       if (closed) return;
       // A tab that stops reading must not grow the queue without end; the oldest news goes first.
-      if (queue.size() >= kMaxQueuedMessages) queue.pop_front();
+      // A single message larger than the bound still goes out, alone.
+      while (!queue.empty() &&
+             (queue.size() >= kMaxQueuedMessages || queued_bytes + message.size() > kMaxQueuedBytes)) {
+        queued_bytes -= queue.front().size();
+        queue.pop_front();
+      }
       queue.push_back(message);
+      queued_bytes += message.size();
     }
     changed.notify_one();
   }
@@ -118,6 +127,7 @@ struct BrowserHost::EventStream : StopWaiter {
       std::lock_guard lock(mutex);
       closed = true;
       queue.clear();
+      queued_bytes = 0;
     }
     changed.notify_all();
   }
@@ -125,12 +135,15 @@ struct BrowserHost::EventStream : StopWaiter {
   // Writes queued messages until the stream is closed, the server stops or the tab has gone.
   void write_to(HttpStream& out, const StopSignal& stop) {
     std::deque<std::string> batch;
+    StopSignal& gone = out.peer_gone();
     for (;;) {
       {
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, kKeepAliveInterval, [&] { return closed || !queue.empty() || stop.requested(); });
-        if (closed || stop.requested()) return;
+        changed.wait_for(lock, kKeepAliveInterval,
+                         [&] { return closed || !queue.empty() || stop.requested() || gone.requested(); });
+        if (closed || stop.requested() || gone.requested()) return;
         batch.swap(queue);
+        queued_bytes = 0;
       }
       std::string text;
       if (batch.empty()) text = ": keep-alive\n\n";
@@ -143,11 +156,12 @@ struct BrowserHost::EventStream : StopWaiter {
 
 BrowserHost::BrowserHost(BrowserHostOptions options)
     : options_(std::move(options)),
-      server_([this](const HttpRequest& request, StopSignal& stop) { return handle(request, stop); }),
+      server_([this](const HttpRequest& request, StopSignal& stop) { return handle(request, stop); }, HttpLimits{},
+              [this](const HttpRequest& head) { return admit(head); }),
       pills_(ScreenInfo{}.width, ScreenInfo{}.height) {
   if (options_.test_hooks) {
     virtual_input_ = std::make_unique<VirtualOverlayInput>([this](std::string_view label) { return has_window(label); },
-                                                           ScreenInfo{}.height);
+                                                           ScreenInfo{}.width, ScreenInfo{}.height);
   }
 }
 
@@ -327,13 +341,22 @@ bool BrowserHost::is_allowed(const HttpRequest& request) const {
   return true;
 }
 
-HttpResponse BrowserHost::handle(const HttpRequest& request, StopSignal& stop) {
+// Runs on the head alone, before any body is read: a caller without the token or from a foreign
+// host or origin costs the server nothing more than its head.
+std::optional<HttpResponse> BrowserHost::admit(const HttpRequest& request) const {
   if (!is_allowed(request)) return empty(403);
   std::string_view path = request.path;
   if (!path.starts_with('/')) return empty(403);
   path.remove_prefix(1);
+  if (!same_secret(path.substr(0, path.find('/')), token_)) return empty(403);
+  return std::nullopt;
+}
+
+HttpResponse BrowserHost::handle(const HttpRequest& request, StopSignal& stop) {
+  if (auto refused = admit(request)) return std::move(*refused);
+  std::string_view path = request.path;
+  path.remove_prefix(1);
   const auto slash = path.find('/');
-  if (!same_secret(path.substr(0, slash), token_)) return empty(403);
   if (slash == std::string_view::npos) {
     // "/TOKEN" alone: the page's relative URLs need the trailing slash.
     return HttpResponse{302, {{"Location", "/" + token_ + "/"}}, {}, {}};
@@ -458,7 +481,10 @@ HttpResponse BrowserHost::serve_events(const HttpRequest& request, StopSignal& s
   return HttpResponse{200,
                       {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-store"}},
                       {},
-                      [attachment, &stop](HttpStream& out) { attachment->events->write_to(out, stop); }};
+                      [attachment, &stop](HttpStream& out) {
+                        out.peer_gone().watch(attachment->events);
+                        attachment->events->write_to(out, stop);
+                      }};
 }
 
 HttpResponse BrowserHost::serve_media(const HttpRequest& request, std::string_view reference) {

@@ -75,6 +75,7 @@ class BrowserHost : public Shell {
     bool asleep = false;
   };
 
+  std::optional<HttpResponse> admit(const HttpRequest& request) const;
   HttpResponse handle(const HttpRequest& request, StopSignal& stop);
   HttpResponse route(const HttpRequest& request, std::string_view route_path, StopSignal& stop);
   bool is_allowed(const HttpRequest& request) const;

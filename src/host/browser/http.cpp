@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
+#include <tuple>
 
 #include "ports/socket.h"
 
@@ -88,27 +89,65 @@ std::string plain_response(int status, std::string_view text) {
   return out;
 }
 
-// Answers a request that cannot be served and reads what the client still sends for a moment:
-// closing with unread input would reset the connection and could destroy the answer in flight.
-void refuse(TcpStream& stream, int status, std::string_view text) {
-  if (!stream.write_all(plain_response(status, text))) return;
-  if (!stream.set_read_timeout(std::chrono::milliseconds(100))) return;
+using Clock = std::chrono::steady_clock;
+
+// How long a refused client may still send before the connection closes, and how much of it is read.
+constexpr std::chrono::milliseconds kDrainTime{1'000};
+constexpr std::chrono::milliseconds kDrainIdle{100};
+constexpr std::size_t kDrainBytes = 1024 * 1024;
+
+// Reads once more into `buffer`; false when the peer closed, the read failed or `deadline` passed.
+bool fill_before(TcpStream& stream, std::string& buffer, Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0 || !stream.set_read_timeout(left)) return false;
   char chunk[16 * 1024];
-  for (std::size_t drained = 0; drained < 1024 * 1024;) {
+  const auto got = stream.read_some(chunk, sizeof chunk);
+  if (!got || got.value() == 0) return false;
+  buffer.append(chunk, got.value());
+  return true;
+}
+
+// Sends the answer to a request that cannot be served, then reads what the client still sends for a
+// moment: closing with unread input would reset the connection and could destroy the answer in
+// flight. The moment is bounded as a whole, so a client dripping bytes cannot stretch it.
+void refuse_with(TcpStream& stream, std::string_view response) {
+  if (!stream.write_all(response)) return;
+  const auto deadline = Clock::now() + kDrainTime;
+  char chunk[16 * 1024];
+  for (std::size_t drained = 0; drained < kDrainBytes;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || !stream.set_read_timeout(std::min(left, kDrainIdle))) return;
     const auto got = stream.read_some(chunk, sizeof chunk);
     if (!got || got.value() == 0) return;
     drained += got.value();
   }
 }
 
+void refuse(TcpStream& stream, int status, std::string_view text) { refuse_with(stream, plain_response(status, text)); }
+
 class ConnectionStream final : public HttpStream {
  public:
   explicit ConnectionStream(TcpStream& stream) : stream_(stream) {}
   bool write(std::string_view data) override { return stream_.write_all(data).ok(); }
+  StopSignal& peer_gone() override { return gone_; }
 
  private:
   TcpStream& stream_;
+  StopSignal gone_;
 };
+
+// A stream's client sends nothing after its request, so a read that ends means it has gone (or,
+// on the server's stop or the stream's end, that the connection is being shut down).
+void watch_for_close(TcpStream& stream, StopSignal& gone) {
+  if (stream.set_read_timeout(std::chrono::milliseconds(0))) {
+    char sink[512];
+    for (;;) {
+      const auto got = stream.read_some(sink, sizeof sink);
+      if (!got || got.value() == 0) break;
+    }
+  }
+  gone.request();
+}
 
 }  // namespace
 
@@ -220,9 +259,20 @@ std::string format_response_head(int status, const HttpHeaders& headers) {
   return out;
 }
 
+// One open connection, as eviction and stop() see it.
+struct OpenConnection {
+  TcpStream* stream = nullptr;
+  // Waiting for a request's head: the only time a connection may be closed to make room.
+  bool waiting = true;
+  // It has made an admitted request: it belongs to a page, so it goes after those that have not.
+  bool admitted = false;
+  Clock::time_point since = Clock::now();
+};
+
 // Shared by the server and its detached connection threads, so it outlives whichever ends last.
 struct HttpServerState {
   HttpHandler handler;
+  HttpAdmission admission;
   HttpLimits limits;
   TcpListener listener;
   StopSignal stop;
@@ -230,27 +280,53 @@ struct HttpServerState {
   std::condition_variable idle;
   std::size_t live = 0;
   bool stopping = false;
-  std::vector<TcpStream*> open;  // shut down on stop, to wake their threads
+  std::vector<OpenConnection> open;  // shut down on stop, to wake their threads
+
+  void set_waiting(const TcpStream* stream, bool waiting, bool admitted) {
+    std::lock_guard lock(mutex);
+    for (auto& connection : open) {
+      if (connection.stream != stream) continue;
+      if (connection.waiting != waiting) connection.since = Clock::now();
+      connection.waiting = waiting;
+      connection.admitted = connection.admitted || admitted;
+      return;
+    }
+  }
+
+  // Under `mutex`: shuts down the connection that has waited longest for a request, preferring one
+  // that never made an admitted request. False when every connection is busy.
+  bool evict_one() {
+    OpenConnection* victim = nullptr;
+    for (auto& connection : open) {
+      if (!connection.waiting) continue;
+      if (victim == nullptr || std::tie(connection.admitted, connection.since) < std::tie(victim->admitted, victim->since)) {
+        victim = &connection;
+      }
+    }
+    if (victim == nullptr) return false;
+    // A socket call that does not block, so it may run under the lock that keeps the stream alive.
+    victim->stream->shutdown();
+    victim->waiting = false;
+    return true;
+  }
 };
 
 namespace {
 
 // One connection from its first byte to its close; runs on a detached thread.
-void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& stream) {
-  const HttpLimits& limits = state->limits;
-  StopSignal& stop = state->stop;
-  if (!stream.set_read_timeout(limits.idle_timeout)) return;
+void serve_connection(HttpServerState& state, TcpStream& stream) {
+  const HttpLimits& limits = state.limits;
+  StopSignal& stop = state.stop;
+  if (!stream.set_write_timeout(limits.write_timeout)) return;
 
   std::string buffer;
-  char chunk[16 * 1024];
-  auto fill = [&]() {
-    const auto got = stream.read_some(chunk, sizeof chunk);
-    if (!got || got.value() == 0) return false;
-    buffer.append(chunk, got.value());
-    return true;
-  };
-
-  while (!stop.requested()) {
+  Clock::time_point head_deadline = Clock::now() + limits.head_timeout;
+  for (bool first = true; !stop.requested(); first = false) {
+    state.set_waiting(&stream, true, false);
+    if (!first) {
+      if (buffer.empty() && !fill_before(stream, buffer, Clock::now() + limits.idle_timeout)) return;
+      head_deadline = Clock::now() + limits.head_timeout;
+    }
     std::size_t head_end;
     for (;;) {
       // Clients may send a stray line break between requests.
@@ -261,8 +337,10 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
         refuse(stream, 431, "request head too large");
         return;
       }
-      if (!fill()) return;
+      // A head that has not arrived by its deadline is a client holding a slot: just close.
+      if (!fill_before(stream, buffer, head_deadline)) return;
     }
+    state.set_waiting(&stream, false, false);
     if (head_end > limits.max_head_bytes) {
       refuse(stream, 431, "request head too large");
       return;
@@ -274,6 +352,18 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
       return;
     }
     HttpRequest request = std::move(parsed.value());
+    if (state.admission) {
+      if (auto refused = state.admission(request)) {
+        HttpHeaders headers;
+        for (auto& header : refused->headers) {
+          if (!is_framing_header(header.first)) headers.push_back(std::move(header));
+        }
+        headers.emplace_back("Content-Length", std::to_string(refused->body.size()));
+        headers.emplace_back("Connection", "close");
+        refuse_with(stream, format_response_head(refused->status, headers) + refused->body);
+        return;
+      }
+    }
     if (request.header("Transfer-Encoding")) {
       refuse(stream, 501, "only bodies with a Content-Length are supported");
       return;
@@ -291,18 +381,20 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
         if (!stream.write_all(format_response_head(100, {}))) return;
       }
     }
+    const Clock::time_point body_deadline = Clock::now() + limits.body_timeout;
     while (buffer.size() < message_end) {
-      if (!fill()) return;
+      if (!fill_before(stream, buffer, body_deadline)) return;
     }
     request.body = buffer.substr(body_start, message_end - body_start);
     buffer.erase(0, message_end);
+    state.set_waiting(&stream, false, true);
 
     const auto connection = request.header("Connection");
     const bool keep_alive = request.minor_version == 1 && !(connection && has_token(*connection, "close"));
 
     HttpResponse response;
     try {
-      response = state->handler(request, stop);
+      response = state.handler(request, stop);
     } catch (const std::exception&) {
       (void)stream.write_all(plain_response(500, "internal error"));
       return;
@@ -316,7 +408,15 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
       headers.emplace_back("Connection", "close");
       if (!stream.write_all(format_response_head(response.status, headers))) return;
       ConnectionStream writer(stream);
+      std::thread watcher;
+      try {
+        watcher = std::thread(watch_for_close, std::ref(stream), std::ref(writer.peer_gone()));
+      } catch (const std::system_error&) {
+        // Without a watcher a gone peer is still found by the next write that fails.
+      }
       response.stream(writer);
+      stream.shutdown();
+      if (watcher.joinable()) watcher.join();
       return;
     }
     const bool has_body = response.status >= 200 && response.status != 204 && response.status != 304;
@@ -328,27 +428,21 @@ void serve_connection(const std::shared_ptr<HttpServerState>& state, TcpStream& 
   }
 }
 
-void run_connection(std::shared_ptr<HttpServerState> state, TcpStream stream) {
-  bool stopping;
+// Owns `stream`, which the accept loop has already counted and registered.
+void run_connection(std::shared_ptr<HttpServerState> state, TcpStream* raw_stream) {
+  const std::unique_ptr<TcpStream> stream(raw_stream);
+  serve_connection(*state, *stream);
   {
     std::lock_guard lock(state->mutex);
-    stopping = state->stopping;
-    if (!stopping) state->open.push_back(&stream);
-  }
-  if (!stopping) {
-    serve_connection(state, stream);
-    std::lock_guard lock(state->mutex);
-    std::erase(state->open, &stream);
-  }
-  stream.close();
-  {
-    std::lock_guard lock(state->mutex);
+    std::erase_if(state->open, [&](const OpenConnection& open) { return open.stream == stream.get(); });
     --state->live;
   }
+  stream->close();
   state->idle.notify_all();
 }
 
 void accept_loop(const std::shared_ptr<HttpServerState>& state) {
+  const std::size_t limit = state->limits.max_connections;
   for (;;) {
     auto accepted = state->listener.accept();
     if (state->stop.requested()) return;
@@ -357,26 +451,37 @@ void accept_loop(const std::shared_ptr<HttpServerState>& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
+    auto stream = std::make_unique<TcpStream>(std::move(accepted.value()));
     bool full = false;
     {
       std::lock_guard lock(state->mutex);
-      if (state->live >= state->limits.max_connections) {
+      if (state->stopping) return;
+      // An evicted connection's thread ends a moment later; until then it still counts, so the
+      // count may pass the limit by the evictions in flight, never by more than the limit again.
+      if (state->live >= limit && (state->live >= 2 * limit || !state->evict_one())) {
         full = true;
       } else {
+        // Registered here, in the order of arrival, so eviction never mistakes a connection whose
+        // thread has yet to start for a newer one.
         ++state->live;
+        state->open.push_back(OpenConnection{stream.get()});
       }
     }
     if (full) {
-      (void)accepted.value().write_all(plain_response(503, "too many connections"));
+      (void)stream->set_write_timeout(std::chrono::milliseconds(1'000));
+      (void)stream->write_all(plain_response(503, "too many connections"));
       continue;
     }
+    TcpStream* raw = stream.release();
     try {
-      std::thread(run_connection, state, std::move(accepted.value())).detach();
+      std::thread(run_connection, state, raw).detach();
     } catch (const std::system_error&) {
       {
         std::lock_guard lock(state->mutex);
+        std::erase_if(state->open, [&](const OpenConnection& open) { return open.stream == raw; });
         --state->live;
       }
+      delete raw;
       state->idle.notify_all();
     }
   }
@@ -384,8 +489,10 @@ void accept_loop(const std::shared_ptr<HttpServerState>& state) {
 
 }  // namespace
 
-HttpServer::HttpServer(HttpHandler handler, HttpLimits limits) : state_(std::make_shared<HttpServerState>()) {
+HttpServer::HttpServer(HttpHandler handler, HttpLimits limits, HttpAdmission admission)
+    : state_(std::make_shared<HttpServerState>()) {
   state_->handler = std::move(handler);
+  state_->admission = std::move(admission);
   state_->limits = limits;
 }
 
@@ -411,7 +518,7 @@ void HttpServer::stop() {
     // block, so it may run under the lock that keeps each stream alive meanwhile.
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
-    for (TcpStream* stream : state_->open) stream->shutdown();
+    for (const OpenConnection& connection : state_->open) connection.stream->shutdown();
   }
   // Then handlers waiting on something else; whatever they answer now goes nowhere.
   state_->stop.request();

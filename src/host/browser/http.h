@@ -1,6 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the browser host: one thread per connection,
 // keep-alive, bodies by Content-Length only, and streamed responses for Server-Sent Events.
+// Any local process can connect, so nothing a client does may hold the server: every head, body
+// and write has a deadline, a request is admitted before its body is read, and when every slot is
+// taken the connection that has waited longest for a request makes room.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -65,8 +68,12 @@ class StopSignal {
 class HttpStream {
  public:
   virtual ~HttpStream() = default;
-  // False once the peer has gone or the server stops.
+  // False once the peer has gone, has not taken the data within the write time-out, or the server
+  // stops.
   virtual bool write(std::string_view data) = 0;
+  // Requested once the peer has closed the connection, so a writer waiting for news can end
+  // without waiting for a write to fail.
+  virtual StopSignal& peer_gone() = 0;
 };
 
 struct HttpResponse {
@@ -81,14 +88,28 @@ struct HttpResponse {
 struct HttpLimits {
   std::size_t max_head_bytes = 64 * 1024;
   std::size_t max_body_bytes = 16 * 1024 * 1024;
-  std::size_t max_connections = 64;
-  // An idle keep-alive connection, or a request that stalls, is closed after this.
+  // Connections served at once. When all are taken, a new one closes the connection that has waited
+  // longest for a request (one that never made an admitted request first); only when every
+  // connection is busy is the new one answered 503.
+  std::size_t max_connections = 256;
+  // A head must arrive whole within this: from the connection's start for its first request, from
+  // the head's first byte for a later one.
+  std::chrono::milliseconds head_timeout{5'000};
+  // A kept-alive connection waits this long for its next request.
   std::chrono::milliseconds idle_timeout{30'000};
+  // The body of an admitted request must arrive within this of its head.
+  std::chrono::milliseconds body_timeout{30'000};
+  // Each response, and each write of a stream, must be taken by the peer within this.
+  std::chrono::milliseconds write_timeout{10'000};
 };
 
 // Runs on the connection thread. `stop` is requested when the server stops, so a handler (or its
 // stream) waiting for something else can give up.
 using HttpHandler = std::function<HttpResponse(const HttpRequest&, StopSignal& stop)>;
+
+// Runs once a request's head has arrived, before any of its body is read. A response refuses the
+// request: it goes out at once, the body is never read and the connection closes.
+using HttpAdmission = std::function<std::optional<HttpResponse>(const HttpRequest& head)>;
 
 // Parses a request line and headers (the head without its closing blank line). The failure text
 // says what is wrong; such a request is answered 400.
@@ -101,7 +122,7 @@ struct HttpServerState;
 
 class HttpServer {
  public:
-  explicit HttpServer(HttpHandler handler, HttpLimits limits = {});
+  explicit HttpServer(HttpHandler handler, HttpLimits limits = {}, HttpAdmission admission = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

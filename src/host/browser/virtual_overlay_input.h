@@ -17,8 +17,9 @@ namespace zivo {
 class VirtualOverlayInput : public OverlayInput {
  public:
   // `window_exists` answers from the host's window records.
-  explicit VirtualOverlayInput(std::function<bool(std::string_view label)> window_exists, std::int32_t screen_height)
-      : window_exists_(std::move(window_exists)), screen_height_(screen_height) {}
+  VirtualOverlayInput(std::function<bool(std::string_view label)> window_exists, std::int32_t screen_width,
+                      std::int32_t screen_height)
+      : window_exists_(std::move(window_exists)), screen_width_(screen_width), screen_height_(screen_height) {}
 
   // {"x": int, "y": int} moves the pointer; null makes reading it fail.
   Status set_pointer(const Json& body);
@@ -33,12 +34,13 @@ class VirtualOverlayInput : public OverlayInput {
   bool left_button() override;
   bool alt_key() override;
   bool g_key() override;
-  std::int32_t screen_height() override { return screen_height_; }
+  ScreenRect primary_monitor() override { return {0, 0, screen_width_, screen_height_}; }
   std::optional<ForegroundInfo> foreground() override;
   bool window_exists(OverlayWindow window) override;
 
  private:
   std::function<bool(std::string_view)> window_exists_;
+  const std::int32_t screen_width_;
   const std::int32_t screen_height_;
   mutable std::mutex mutex_;
   // Far from both edges and both windows until a test moves it.

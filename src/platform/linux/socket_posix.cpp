@@ -57,12 +57,21 @@ Result<std::size_t> TcpStream::read_some(char* buffer, std::size_t capacity) {
 Status TcpStream::write_all(std::string_view data) {
   const int fd = static_cast<int>(handle_.load());
   if (fd < 0) return fail("socket closed");
+  const auto deadline = std::chrono::steady_clock::now() + write_timeout_;
   while (!data.empty()) {
+    if (write_timeout_.count() > 0) {
+      // SO_SNDTIMEO bounds one send; what is left of the whole write's time is given to each.
+      const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return fail(error_text(EAGAIN));
+      const timeval value{static_cast<time_t>(left.count() / 1'000'000),
+                          static_cast<suseconds_t>(left.count() % 1'000'000)};
+      if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) != 0) return fail(error_text(errno));
+    }
     // MSG_NOSIGNAL: a peer that has gone must not raise SIGPIPE in the whole process.
     const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      return fail(error_text(errno));
+      return fail(error_text(errno == EWOULDBLOCK ? EAGAIN : errno));
     }
     data.remove_prefix(static_cast<std::size_t>(sent));
   }
@@ -77,6 +86,16 @@ Status TcpStream::set_read_timeout(std::chrono::milliseconds timeout) {
   value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
   if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0) return fail(error_text(errno));
   read_timeout_ = timeout;
+  return ok_status();
+}
+
+Status TcpStream::set_write_timeout(std::chrono::milliseconds timeout) {
+  if (handle_.load() < 0) return fail("socket closed");
+  write_timeout_ = timeout;
+  if (timeout.count() == 0) {
+    const timeval none{};
+    ::setsockopt(static_cast<int>(handle_.load()), SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+  }
   return ok_status();
 }
 
@@ -98,7 +117,9 @@ Result<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {
   int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address = loopback_address(port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+  // A long queue: a burst of connections from any local process must not make a page's connect
+  // wait for a retransmitted handshake.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
     const int error = errno;
     ::close(fd);
     return fail(error_text(error));

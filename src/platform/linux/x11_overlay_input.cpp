@@ -123,8 +123,10 @@ class X11OverlayInput final : public OverlayInput {
 
   bool g_key() override { return key_down(g_); }
 
-  std::int32_t screen_height() override {
-    return x11_display_lost(display_) ? 0 : x11_primary_monitor(display_).height;
+  ScreenRect primary_monitor() override {
+    if (x11_display_lost(display_)) return {};
+    const X11Monitor monitor = x11_primary_monitor(display_);
+    return {monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height};
   }
 
   std::optional<ForegroundInfo> foreground() override {

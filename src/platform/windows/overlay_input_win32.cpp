@@ -104,7 +104,10 @@ class Win32OverlayInput final : public OverlayInput {
   bool left_button() override { return key_down(VK_LBUTTON); }
   bool alt_key() override { return key_down(VK_MENU); }
   bool g_key() override { return key_down(kGKey); }
-  std::int32_t screen_height() override { return GetSystemMetrics(SM_CYSCREEN); }
+  // Windows puts the primary monitor's top-left at the virtual screen's origin.
+  ScreenRect primary_monitor() override {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
 
   std::optional<ForegroundInfo> foreground() override {
     HWND window = GetForegroundWindow();

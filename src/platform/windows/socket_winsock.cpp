@@ -55,21 +55,36 @@ void set_no_delay(SOCKET socket) {
 
 constexpr std::size_t kMaxChunk = static_cast<std::size_t>(std::numeric_limits<int>::max());
 
-// Waits until the socket is readable, in short slices so that a shutdown() from another thread is
-// seen: Wine ignores SO_RCVTIMEO and does not wake select() on a local shutdown.
-Status wait_readable(SOCKET socket, std::chrono::milliseconds timeout, const std::atomic<bool>& shut_down) {
+// Streams are non-blocking: a blocking send() cannot be bounded in time, and Wine ignores both
+// socket time-outs. Each call waits with select() instead.
+void set_non_blocking(SOCKET socket) {
+  u_long on = 1;
+  ::ioctlsocket(socket, FIONBIO, &on);
+}
+
+// Waits until the socket can be read (or written), in short slices so that a shutdown() from
+// another thread is seen: Wine does not wake select() on a local shutdown. A zero timeout waits
+// for ever.
+Status wait_ready(SOCKET socket, bool for_write, std::chrono::milliseconds timeout, const std::atomic<bool>& shut_down) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (shut_down) return fail("socket shut down");
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return fail(error_text(WSAETIMEDOUT));
-    const auto slice = std::min(left, std::chrono::milliseconds(200));
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket, &readable);
+    auto slice = std::chrono::milliseconds(200);
+    if (timeout.count() > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return fail(error_text(WSAETIMEDOUT));
+      slice = std::min(left, slice);
+    }
+    fd_set ready_set;
+    FD_ZERO(&ready_set);
+    FD_SET(socket, &ready_set);
+    fd_set failed_set;
+    FD_ZERO(&failed_set);
+    FD_SET(socket, &failed_set);
     timeval wait{static_cast<long>(slice.count() / 1000), static_cast<long>((slice.count() % 1000) * 1000)};
-    const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+    const int ready = ::select(0, for_write ? nullptr : &ready_set, for_write ? &ready_set : nullptr, &failed_set, &wait);
     if (ready == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
+    // A failed socket is "ready": the call that follows reports its error.
     if (ready > 0) return ok_status();
   }
 }
@@ -79,21 +94,39 @@ Status wait_readable(SOCKET socket, std::chrono::milliseconds timeout, const std
 Result<std::size_t> TcpStream::read_some(char* buffer, std::size_t capacity) {
   const SOCKET socket = as_socket(handle_.load());
   if (socket == INVALID_SOCKET) return fail("socket closed");
-  if (read_timeout_.count() > 0) {
-    if (auto readable = wait_readable(socket, read_timeout_, shut_down_); !readable) return fail(readable.error());
+  const auto deadline = std::chrono::steady_clock::now() + read_timeout_;
+  for (;;) {
+    auto wait = read_timeout_;
+    if (wait.count() > 0) {
+      wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (wait.count() <= 0) return fail(error_text(WSAETIMEDOUT));
+    }
+    if (auto readable = wait_ready(socket, false, wait, shut_down_); !readable) return fail(readable.error());
+    const int got = ::recv(socket, buffer, static_cast<int>(std::min(capacity, kMaxChunk)), 0);
+    if (got != SOCKET_ERROR) return static_cast<std::size_t>(got);
+    const int error = ::WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) return fail(error_text(error));
   }
-  const int got = ::recv(socket, buffer, static_cast<int>(std::min(capacity, kMaxChunk)), 0);
-  if (got == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
-  return static_cast<std::size_t>(got);
 }
 
 Status TcpStream::write_all(std::string_view data) {
   const SOCKET socket = as_socket(handle_.load());
   if (socket == INVALID_SOCKET) return fail("socket closed");
+  const auto deadline = std::chrono::steady_clock::now() + write_timeout_;
   while (!data.empty()) {
     const int sent = ::send(socket, data.data(), static_cast<int>(std::min(data.size(), kMaxChunk)), 0);
-    if (sent == SOCKET_ERROR) return fail(error_text(::WSAGetLastError()));
-    data.remove_prefix(static_cast<std::size_t>(sent));
+    if (sent != SOCKET_ERROR) {
+      data.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    const int error = ::WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) return fail(error_text(error));
+    auto wait = write_timeout_;
+    if (wait.count() > 0) {
+      wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (wait.count() <= 0) return fail(error_text(WSAETIMEDOUT));
+    }
+    if (auto writable = wait_ready(socket, true, wait, shut_down_); !writable) return fail(writable.error());
   }
   return ok_status();
 }
@@ -101,6 +134,12 @@ Status TcpStream::write_all(std::string_view data) {
 Status TcpStream::set_read_timeout(std::chrono::milliseconds timeout) {
   if (as_socket(handle_.load()) == INVALID_SOCKET) return fail("socket closed");
   read_timeout_ = timeout;
+  return ok_status();
+}
+
+Status TcpStream::set_write_timeout(std::chrono::milliseconds timeout) {
+  if (as_socket(handle_.load()) == INVALID_SOCKET) return fail("socket closed");
+  write_timeout_ = timeout;
   return ok_status();
 }
 
@@ -127,7 +166,9 @@ Result<TcpListener> TcpListener::bind_loopback(std::uint16_t port) {
   BOOL on = TRUE;
   ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
   sockaddr_in address = loopback_address(port);
-  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 64) != 0) {
+  // A long queue: a burst of connections from any local process must not make a page's connect
+  // wait for a retransmitted handshake.
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, SOMAXCONN) != 0) {
     const int error = ::WSAGetLastError();
     ::closesocket(socket);
     return fail(error_text(error));
@@ -152,6 +193,7 @@ Result<TcpStream> TcpListener::accept() {
     }
     if (client != INVALID_SOCKET) {
       set_no_delay(client);
+      set_non_blocking(client);
       return TcpStream(static_cast<std::intptr_t>(client));
     }
     // A peer that gave up between the handshake and accept() is no reason to stop.
@@ -183,6 +225,7 @@ Result<TcpStream> connect_loopback(std::uint16_t port) {
     return fail(error_text(error));
   }
   set_no_delay(socket);
+  set_non_blocking(socket);
   return TcpStream(static_cast<std::intptr_t>(socket));
 }
 

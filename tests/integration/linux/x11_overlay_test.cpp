@@ -228,7 +228,7 @@ TEST_F(X11Overlay, PointerButtonAndKeysFollowTheServer) {
   need_xdotool();
   auto input = make_x11_overlay_input(nullptr);
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(input->screen_height(), 1080);
+  EXPECT_EQ(input->primary_monitor(), (ScreenRect{0, 0, 1920, 1080}));
 
   ASSERT_EQ(run("xdotool", {"mousemove", "640", "7"}), 0);
   EXPECT_EQ(input->pointer(), (ScreenPoint{640, 7}));
@@ -596,7 +596,7 @@ TEST_F(X11PeekPill, SplitScreenUsesThePrimaryMonitorAndSeesFullScreenOnEither) {
   ASSERT_TRUE(split.ready());
   auto input = make_x11_overlay_input(nullptr);
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(input->screen_height(), 900);
+  EXPECT_EQ(input->primary_monitor(), (ScreenRect{960, 0, 1920, 900}));
 
   struct Case {
     const char* label;
