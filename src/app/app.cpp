@@ -52,8 +52,9 @@ App::~App() {
   watcher_.reset();
 }
 
-void App::on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) {
-  router_.call(label, cmd, args, std::move(reply));
+void App::on_call(std::string_view label, std::string_view cmd, const Json& args,
+                  const std::optional<CallOrder>& order, Reply reply) {
+  router_.call(label, cmd, args, order, std::move(reply));
 }
 
 void App::on_emit(std::string_view, std::string_view event, const Json& payload) {

@@ -29,11 +29,16 @@ struct StateStore::Shared {
   BackgroundRunner run_in_background;
   FileWriter write_file;
 
+  Announcer announcer;
+
   mutable std::mutex mutex;
   ZivoPersistedState document;
   std::uint64_t version = 0;  // counts changes to `document`
+  SaveOrder order;            // which page saves `document` includes
   bool writing = false;       // a writer loop is running
   std::vector<std::pair<std::uint64_t, WriteDone>> waiters;  // the version each one needs on disk
+  bool announcing = false;            // an announcer loop is running
+  std::uint64_t announced = 0;        // the version announced last
 };
 
 namespace {
@@ -74,6 +79,47 @@ void StateStore::replace(ZivoPersistedState next) {
     const std::lock_guard lock(shared_->mutex);
     old = std::exchange(shared_->document, std::move(next));
     ++shared_->version;
+  }
+}
+
+bool StateStore::replace_in_order(const std::optional<CallOrder>& order, ZivoPersistedState next) {
+  ZivoPersistedState old;
+  {
+    const std::lock_guard lock(shared_->mutex);
+    if (!shared_->order.admit(order)) return false;
+    old = std::exchange(shared_->document, std::move(next));
+    ++shared_->version;
+  }
+  return true;
+}
+
+void StateStore::set_announcer(Announcer announcer) { shared_->announcer = std::move(announcer); }
+
+void StateStore::announce() {
+  Shared& shared = *shared_;
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (shared.announcing) return;  // the running loop will see this change
+    shared.announcing = true;
+  }
+  while (true) {
+    ZivoPersistedState copy;
+    Json saves;
+    {
+      const std::lock_guard lock(shared.mutex);
+      if (shared.announced == shared.version) {
+        shared.announcing = false;
+        return;
+      }
+      copy = shared.document;
+      saves = shared.order.applied();
+      shared.announced = shared.version;
+    }
+    // A failed announcement only loses that event; the loop must go on for the newer documents.
+    try {
+      if (shared.announcer) shared.announcer(copy, saves);
+    } catch (...) {
+    }
   }
 }
 

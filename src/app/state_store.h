@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/common/result.h"
+#include "core/state/save_order.h"
 #include "core/state/state.h"
 
 namespace zivo {
@@ -18,6 +20,9 @@ class StateStore {
   // Replaces the file with the given bytes; the default is write_file_replacing.
   using FileWriter = std::function<Status(const std::filesystem::path&, std::string_view)>;
   using WriteDone = std::function<void(Status)>;
+  // Tells the windows about a document: the document and, per page load, the last save it
+  // includes (SaveOrder::applied). Never called for two documents at once.
+  using Announcer = std::function<void(const ZivoPersistedState&, const Json& saves)>;
 
   StateStore(std::filesystem::path file, ZivoPersistedState initial, BackgroundRunner run_in_background);
   StateStore(std::filesystem::path file, ZivoPersistedState initial, BackgroundRunner run_in_background,
@@ -25,8 +30,19 @@ class StateStore {
 
   ZivoPersistedState snapshot() const;
   void replace(ZivoPersistedState next);
+  // A page's save: replaces the document unless the same page load already had a later save
+  // applied (SaveOrder). False for such a stale save, which changes nothing.
+  bool replace_in_order(const std::optional<CallOrder>& order, ZivoPersistedState next);
   // `change` runs under the lock: it must only touch the document. Returns the changed document.
   ZivoPersistedState edit(const std::function<void(ZivoPersistedState&)>& change);
+
+  // Start-up only, before any announce().
+  void set_announcer(Announcer announcer);
+  // Announces the document memory holds now, unless that one was already announced. Announcements
+  // are made one at a time and follow the order of the changes: while one runs, a call returns at
+  // once and the running one goes on to announce the newer document, so the last announcement is
+  // always of the last document memory held. No lock is held while announcing.
+  void announce();
 
   // Writes the document memory holds now (or a newer one) to the file, on a background thread.
   // Writes never overlap: requests that arrive during a write are served together by one more write

@@ -43,10 +43,10 @@ class AppCommands : public ::testing::Test {
   ~AppCommands() override { std::filesystem::remove_all(folder_); }
 
   // Calls like a page does and waits for the answer, running the loop's tasks meanwhile.
-  Result<Json> call(std::string_view cmd, const Json& args = Json()) {
+  Result<Json> call(std::string_view cmd, const Json& args = Json(), const std::optional<CallOrder>& order = {}) {
     auto promise = std::make_shared<std::promise<Result<Json>>>();
     auto answer = promise->get_future();
-    app_.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+    app_.on_call("main", cmd, args, order, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
     while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell_.run_posted();
     return answer.get();
   }
@@ -111,6 +111,38 @@ TEST_F(AppCommands, SaveReplacesMemoryAnnouncesToEveryWindowAndWritesTheFile) {
   const Json message = Json::parse(deliveries[0].message);
   EXPECT_EQ(message["event"], "zivo://state-sync");
   EXPECT_EQ(message["payload"], state_to_json(next));
+  EXPECT_EQ(message["saves"], Json::object());
+}
+
+TEST_F(AppCommands, ASaveOlderThanOneAppliedFromTheSamePageIsAnsweredWithoutBeingApplied) {
+  const auto numbered = [](std::uint32_t n) {
+    ZivoPersistedState state = default_state();
+    state.completed_focus_sessions = n;
+    state.theme.accent_color = "#00000" + std::to_string(n);
+    return state;
+  };
+  const auto save = [&](std::uint32_t n, std::optional<CallOrder> order) {
+    return call("save_persisted_state", Json{{"next", state_to_json(numbered(n))}}, order);
+  };
+  // Page p sent 5 then 4; they arrive the other way round. Page q has its own count.
+  ASSERT_TRUE(save(5, CallOrder{"p", 5}));
+  auto stale = save(4, CallOrder{"p", 4});
+  ASSERT_TRUE(stale) << stale.error();
+  EXPECT_TRUE(stale.value().is_null());
+  EXPECT_EQ(app_.store().snapshot(), numbered(5));
+  EXPECT_EQ(app_.state().accent_color.get(), "#000005");
+  EXPECT_EQ(read_file(app_paths(folder_).state_file), write_state_text(numbered(5)));
+
+  ASSERT_TRUE(save(1, CallOrder{"q", 1}));
+  EXPECT_EQ(app_.store().snapshot(), numbered(1));
+
+  std::vector<Json> echoes;
+  for (const auto& delivery : shell_.deliveries()) echoes.push_back(Json::parse(delivery.message));
+  ASSERT_EQ(echoes.size(), 2u);
+  EXPECT_EQ(echoes[0]["payload"], state_to_json(numbered(5)));
+  EXPECT_EQ(echoes[0]["saves"], (Json{{"p", 5}}));
+  EXPECT_EQ(echoes[1]["payload"], state_to_json(numbered(1)));
+  EXPECT_EQ(echoes[1]["saves"], (Json{{"p", 5}, {"q", 1}}));
 }
 
 TEST_F(AppCommands, AnInvalidDocumentFailsWithTheReadersTextAndChangesNothing) {
