@@ -104,6 +104,39 @@ describe("start sequence and saving", () => {
     expect(order).toEqual(["set_notch_position", "save_persisted_state"]);
   });
 
+  it("after a failed load saves nothing, stays usable on the defaults and asks again until the document arrives", async () => {
+    let failures = 2;
+    const { ctl, named } = await started({
+      get_persisted_state: () => (failures-- > 0 ? Promise.reject(new Error("Zivo is not reachable")) : accepted),
+    });
+    expect(ctl.state.loaded).toBe(true);
+    expect(ctl.shape.state).toBe("eula"); // the defaults: the terms are still to be accepted
+    ctl.actions.acceptEula();
+    ctl.actions.update({ widgets: { quick_note: "typed on the defaults" } });
+    expect(ctl.state.doc.has_accepted_eula).toBe(true);
+    expect(ctl.state.guideOpen).toBe(true);
+    expect(named("get_persisted_state")).toHaveLength(1);
+
+    await vi.advanceTimersByTimeAsync(249);
+    expect(named("get_persisted_state")).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1); // 250 ms after the first failure
+    expect(named("get_persisted_state")).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(named("get_persisted_state")).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(1); // then 500 ms: this one succeeds
+    expect(named("get_persisted_state")).toHaveLength(3);
+    expect(named("save_persisted_state")).toEqual([]);
+
+    // The user's document replaces the defaults and what was done on them.
+    expect(ctl.state.doc.theme.accent_color).toBe("#F59E0B");
+    expect(ctl.state.doc.widgets.quick_note).toBe("");
+    expect(ctl.state.guideOpen).toBe(false);
+    ctl.actions.update({ quiet_mode: true });
+    expect(named("save_persisted_state")).toEqual([{ next: ctl.state.doc }]);
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(named("get_persisted_state")).toHaveLength(3);
+  });
+
   it("sets loaded and keeps the defaults when the document cannot be read, and ignores failed side requests", async () => {
     const { ctl } = await started({ get_persisted_state: new Error("disk on fire") });
     expect(ctl.state.loaded).toBe(true);
