@@ -1,5 +1,6 @@
 #include "app/state_store.h"
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/state/state_files.h"
 #include "ports/files.h"
 
 namespace zivo {
@@ -30,6 +32,8 @@ struct StateStore::Shared {
   FileWriter write_file;
 
   Announcer announcer;
+  std::function<void(const std::string&)> diag;
+  bool checked_existing = false;  // the writer has looked at the file it replaces; writer only
 
   mutable std::mutex mutex;
   ZivoPersistedState document;
@@ -95,6 +99,8 @@ bool StateStore::replace_in_order(const std::optional<CallOrder>& order, ZivoPer
 
 void StateStore::set_announcer(Announcer announcer) { shared_->announcer = std::move(announcer); }
 
+void StateStore::set_diag(std::function<void(const std::string&)> diag) { shared_->diag = std::move(diag); }
+
 void StateStore::announce() {
   Shared& shared = *shared_;
   {
@@ -142,6 +148,13 @@ void StateStore::write_async(WriteDone done) {
   }
 
   const auto writer = [shared] {
+    if (!shared->checked_existing) {
+      shared->checked_existing = true;
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      const auto line =
+          keep_invalid_state_file(shared->file, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+      if (line && shared->diag) shared->diag(*line);
+    }
     while (true) {
       ZivoPersistedState copy;
       std::uint64_t covered = 0;
@@ -196,6 +209,40 @@ Result<ZivoPersistedState> read_state_file(const std::filesystem::path& file) {
   if (!state) return fail(utf8_path(file) + ": " + state.error());
   apply_load_fallbacks(state.value());
   return state;
+}
+
+std::optional<std::string> keep_invalid_state_file(const std::filesystem::path& file, std::int64_t now_unix_seconds) {
+  std::string reason;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    const auto state = read_state_text(text);
+    if (state) return std::nullopt;
+    reason = state.error();
+  }  // closed before the move: Windows does not move an open file
+
+  const std::filesystem::path folder = file.parent_path();
+  std::error_code error;
+  std::string kept;
+  for (int attempt = 1; attempt <= 100 && kept.empty(); ++attempt) {
+    const std::string name = invalid_state_file_name(now_unix_seconds, attempt);
+    if (!std::filesystem::exists(folder / name, error) && !error) kept = name;
+  }
+  if (kept.empty()) return invalid_state_not_kept_message(reason, "no free name");
+  std::filesystem::rename(file, folder / kept, error);
+  if (error) return invalid_state_not_kept_message(reason, error.message());
+
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(utf8_path(it->path().filename()));
+  }
+  for (const auto& name : invalid_state_files_to_remove(names)) {
+    std::filesystem::remove(folder / name, error);  // one left over is harmless; the next keep tries again
+  }
+  return invalid_state_kept_message(reason, kept);
 }
 
 ZivoPersistedState load_state_file(const std::filesystem::path& file) {

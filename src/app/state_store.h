@@ -2,9 +2,11 @@
 // The in-memory state document, owned by the native half, and the writer that keeps state.json in
 // step with it. The lock is held only to copy or change the document, never across file I/O.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/common/result.h"
@@ -38,6 +40,8 @@ class StateStore {
 
   // Start-up only, before any announce().
   void set_announcer(Announcer announcer);
+  // Start-up only, before any write: where the store's diagnostic lines go.
+  void set_diag(std::function<void(const std::string&)> diag);
   // Announces the document memory holds now, unless that one was already announced. Announcements
   // are made one at a time and follow the order of the changes: while one runs, a call returns at
   // once and the running one goes on to announce the newer document, so the last announcement is
@@ -45,6 +49,8 @@ class StateStore {
   void announce();
 
   // Writes the document memory holds now (or a newer one) to the file, on a background thread.
+  // Before the first write of the run an existing file that is not a valid document is kept
+  // beside it (keep_invalid_state_file) instead of being replaced.
   // Writes never overlap: requests that arrive during a write are served together by one more write
   // of the then-current document, so the file always ends with the last document memory held.
   // `done` gets the status of the write that covered this request, on the writer's thread.
@@ -60,6 +66,11 @@ class StateStore {
 // Reads state.json: the failure says why it could not be used (missing, unreadable, invalid). A
 // document read successfully has its load fallbacks applied.
 Result<ZivoPersistedState> read_state_file(const std::filesystem::path& file);
+
+// When `file` exists, can be read and is not a valid document: moves it to
+// "state.invalid-<now>.json" in the same folder (keeping the newest few such files) and returns the
+// diagnostic line saying so, or saying why it could not be kept. Nothing otherwise.
+std::optional<std::string> keep_invalid_state_file(const std::filesystem::path& file, std::int64_t now_unix_seconds);
 
 // The start-up load: the file's document, or the default document when the file is missing,
 // unreadable or invalid. The file itself is left as it is.

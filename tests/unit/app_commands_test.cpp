@@ -145,6 +145,23 @@ TEST_F(AppCommands, ASaveOlderThanOneAppliedFromTheSamePageIsAnsweredWithoutBein
   EXPECT_EQ(echoes[1]["saves"], (Json{{"p", 5}, {"q", 1}}));
 }
 
+TEST_F(AppCommands, TheFirstSaveKeepsAnInvalidStateFileAndSaysSoOnceInTheLog) {
+  std::ofstream(app_paths(folder_).state_file, std::ios::binary) << "{\"todos\": [],,}";
+  ASSERT_TRUE(call("save_persisted_state", Json{{"next", state_to_json(default_state())}}));
+  ASSERT_TRUE(call("save_persisted_state", Json{{"next", state_to_json(default_state())}}));
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("state.invalid-", 0) == 0) kept.push_back(name);
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_file(folder_ / kept[0]), "{\"todos\": [],,}");
+  const std::string log = read_file(app_paths(folder_).diag_log);
+  const auto first = log.find("] state.json was not a valid document (");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("state.json was not", first + 3), std::string::npos) << log;
+}
+
 TEST_F(AppCommands, AnInvalidDocumentFailsWithTheReadersTextAndChangesNothing) {
   Json sent = state_to_json(default_state());
   sent["water_goal_ml"] = -1;

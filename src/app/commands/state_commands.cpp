@@ -11,6 +11,8 @@ void App::add_state_commands() {
                 return state_to_json(copy);
               }));
 
+  store_.set_diag([this](const std::string& line) { diag_.append(line); });
+
   // Mirrors and the echo follow memory's order, however the saves that changed it overlapped.
   store_.set_announcer([this](const ZivoPersistedState& document, const Json& saves) {
     app_state_.mirror(document);
