@@ -245,6 +245,22 @@ std::optional<std::string> keep_invalid_state_file(const std::filesystem::path& 
   return invalid_state_kept_message(reason, kept);
 }
 
+void remove_left_over_writes(const std::filesystem::path& file) {
+  const std::string prefix = utf8_path(file.filename()) + std::string(kReplacingTempInfix);
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code error;
+  std::vector<std::filesystem::path> left_over;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!utf8_path(it->path().filename()).starts_with(prefix)) continue;
+    std::error_code stat_error;
+    if (!it->is_regular_file(stat_error) || stat_error) continue;
+    const auto written = it->last_write_time(stat_error);
+    if (!stat_error && now - written >= kLeftOverWriteAge) left_over.push_back(it->path());
+  }
+  for (const auto& path : left_over) std::filesystem::remove(path, error);
+}
+
 ZivoPersistedState load_state_file(const std::filesystem::path& file) {
   auto state = read_state_file(file);
   if (!state) return default_state();

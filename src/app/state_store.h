@@ -2,6 +2,7 @@
 // The in-memory state document, owned by the native half, and the writer that keeps state.json in
 // step with it. The lock is held only to copy or change the document, never across file I/O.
 #include <filesystem>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,13 @@ Result<ZivoPersistedState> read_state_file(const std::filesystem::path& file);
 // "state.invalid-<now>.json" in the same folder (keeping the newest few such files) and returns the
 // diagnostic line saying so, or saying why it could not be kept. Nothing otherwise.
 std::optional<std::string> keep_invalid_state_file(const std::filesystem::path& file, std::int64_t now_unix_seconds);
+
+// A temporary file this much older than now cannot belong to a write still running (one takes
+// milliseconds); a younger one may be another running copy of Zivo's.
+inline constexpr std::chrono::seconds kLeftOverWriteAge{10};
+
+// Removes the temporary files that writers killed mid-write left beside `file`; errors are ignored.
+void remove_left_over_writes(const std::filesystem::path& file);
 
 // The start-up load: the file's document, or the default document when the file is missing,
 // unreadable or invalid. The file itself is left as it is.

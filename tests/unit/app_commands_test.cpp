@@ -180,6 +180,22 @@ TEST_F(AppCommands, ReadingTheStateLeavesADiagnosticLine) {
             std::string::npos);
 }
 
+TEST_F(AppCommands, AThemeValueWithALineBreakCannotForgeALogLine) {
+  Json sent = state_to_json(default_state());
+  sent["theme"]["eye_style"] = "visor\n[1700000000] boot eye=forged";
+  ASSERT_TRUE(call("save_persisted_state", Json{{"next", sent}}));
+  ASSERT_TRUE(call("get_persisted_state"));
+  std::istringstream lines(read_file(app_paths(folder_).diag_log));
+  std::string line;
+  int entries = 0;
+  while (std::getline(lines, line)) {
+    ++entries;
+    EXPECT_NE(line.find("get_persisted_state eye=visor\\n[1700000000] boot eye=forged bg=blend"), std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
 TEST_F(AppCommands, ExternalUrlsAreCheckedThenOpenedNormalised) {
   auto opened = call("open_external_url", Json{{"url", "  HTTPS://Example.com  "}});
   ASSERT_TRUE(opened) << opened.error();
