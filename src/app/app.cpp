@@ -141,9 +141,6 @@ OverlayWatcherHooks App::watcher_hooks() {
   hooks.resume_view = [this](OverlayWindow window) { shell_.set_view_asleep(label_of(window), false); };
   hooks.trim_memory = [this] { trimmer_.trim(); };
   hooks.diag_line = [this](const std::string& line) { diag_.append(line); };
-  hooks.gaming_mode_changed = [this](bool on) {
-    store_.edit([on](ZivoPersistedState& state) { state.taskbar.gaming_mode = on; });
-  };
   return hooks;
 }
 

@@ -282,12 +282,37 @@ describe("notifications, volume and calls", () => {
     expect(ctl.state.unread).toBe(0);
   });
 
-  it("the wheel shows the page's volume even when set_volume is not available yet", async () => {
-    const { ctl, named } = await started({ get_audio_state: { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false } });
+  const kAudio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };
+
+  it("the wheel claims no volume that set_volume did not confirm", async () => {
+    const { ctl, named } = await started({ get_audio_state: kAudio }); // set_volume: not available yet
     ctl.wheel(-120);
     ctl.wheel(-120);
     await vi.advanceTimersByTimeAsync(0);
     expect(named("set_volume")).toEqual([{ level: 0.55 }, { level: 0.6 }]);
+    expect(ctl.state.peek).toBeNull();
+    expect(ctl.state.audio.master_volume).toBe(0.5);
+    // Nothing was set, so the next notch starts from the volume that is.
+    ctl.wheel(120);
+    expect(named("set_volume").at(-1)).toEqual({ level: 0.45 });
+  });
+
+  it("the wheel shows the volume once set_volume confirmed it, never an older one", async () => {
+    const confirm: Array<() => void> = [];
+    const { ctl, named } = await started({
+      get_audio_state: kAudio,
+      set_volume: () => new Promise<null>((resolve) => confirm.push(() => resolve(null))),
+    });
+    ctl.wheel(-120);
+    ctl.wheel(-120);
+    expect(named("set_volume")).toEqual([{ level: 0.55 }, { level: 0.6 }]);
+    expect(ctl.state.peek).toBeNull();
+    const [first, second] = confirm;
+    second();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", value: "60%" });
+    first(); // the older request answers last
+    await vi.advanceTimersByTimeAsync(0);
     expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", value: "60%" });
     expect(ctl.state.audio.master_volume).toBe(0.6);
   });
@@ -481,5 +506,65 @@ describe("the page", () => {
       await vi.advanceTimersByTimeAsync(160);
     });
     expect(dom.root.querySelector(".zv-guide")).toBeNull();
+  });
+
+  it("fades the gaming lock 420 ms after gaming mode switches on, with its peek shown over the fade", async () => {
+    const f = await mountPage({ set_gaming_mode: null });
+    const stage = () => dom.root.querySelector(".zivo-stage") as HTMLElement;
+    const pill = () => dom.root.querySelector('[data-testid="pill"]') as HTMLElement;
+    const wait = (ms: number) =>
+      act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+      });
+    await wait(0);
+
+    await act(() => f.emit("zivo://gaming-mode", true));
+    await wait(420);
+    expect(pill().dataset.state).toBe("peek");
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(false);
+    await wait(2600 - 420); // the peek ends: the fade is long due and follows at once
+    expect(pill().dataset.state).toBe("tucked-gaming");
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(true);
+
+    await act(() => f.emit("zivo://gaming-mode", false));
+    await wait(2600);
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(false);
+
+    // Switched on from the header there is no peek: the tucked lock fades 420 ms later.
+    const { NotchPanel } = await import("./panel");
+    await NotchPanel.preload();
+    await act(async () => {
+      f.emit("zivo://hover", true);
+      await vi.advanceTimersByTimeAsync(30);
+    });
+    await act(() => (dom.root.querySelector('[aria-label="Gaming Mode (Alt+G)"]') as HTMLButtonElement).click());
+    expect(f.named("set_gaming_mode")).toEqual([{ enabled: true }]);
+    expect(pill().dataset.state).toBe("tucked-gaming");
+    await wait(419);
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(false);
+    await wait(1);
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(true);
+  });
+
+  it("opens the consent overlay unticked every time, also while its last opening still leaves", async () => {
+    const { ConsentOverlay } = await import("./firstRun");
+    await ConsentOverlay.preload();
+    const f = await mountPage({ get_persisted_state: { has_accepted_eula: false, has_seen_guide: true } });
+    const hover = async (over: boolean, ms: number) =>
+      act(async () => {
+        f.emit("zivo://hover", over);
+        await vi.advanceTimersByTimeAsync(ms);
+      });
+    const shownBox = () => dom.root.querySelector('.zv-consent:not(.leaving) input[type="checkbox"]') as HTMLInputElement | null;
+
+    await hover(true, 30);
+    await act(() => shownBox()!.click());
+    expect(shownBox()!.checked).toBe(true);
+    await hover(false, 220); // collapsed: the ticked overlay plays its 160 ms leaving animation
+    expect(dom.root.querySelector(".zv-consent.leaving")).not.toBeNull();
+    await hover(true, 30); // back 30 ms later, well within it
+    expect(shownBox()!.checked).toBe(false);
+    expect((dom.root.querySelector(".zv-ov-btn.primary") as HTMLButtonElement).disabled).toBe(true);
+    expect(dom.root.querySelectorAll(".zv-consent")).toHaveLength(1);
   });
 });

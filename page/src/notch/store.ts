@@ -293,6 +293,10 @@ export class NotchController implements NotchStore {
   private loadTimer: ReturnType<typeof setTimeout> | undefined;
   /** A `get_persisted_state` has succeeded: from now on edits are saved. */
   private documentLoaded = false;
+  /** The volume the wheel last asked for while unconfirmed, and its request counters. */
+  private wheelLevel: number | null = null;
+  private wheelRequests = 0;
+  private wheelConfirmed = 0;
   private wasCollapsed = false;
   private wasQuiet = false;
   private reportedShape: PillShape | null = null;
@@ -377,14 +381,27 @@ export class NotchController implements NotchStore {
     this.openClose({ type: "cancel-open-timer" });
   }
 
-  /** The wheel over the collapsed pill changes the volume and shows it. */
+  /**
+   * The wheel over the collapsed pill asks for a new volume and shows it once `set_volume` has
+   * confirmed it: a volume that was never set is not claimed (outside the shell nothing is).
+   */
   wheel(deltaY: number): void {
-    if (this.state.expanded || deltaY === 0) return;
-    const level = volumeAfterWheel(this.state.audio.master_volume, deltaY);
-    this.commit({ audio: { ...this.state.audio, master_volume: level } });
-    // Until an audio backend answers, the page's own value is still worth showing.
-    this.call("set_volume", { level });
-    this.actions.showPeek(volumePeek(level));
+    if (this.state.expanded || deltaY === 0 || !this.bridge.insideShell) return;
+    // Quick notches build on the last level asked for, not on one still unconfirmed.
+    const level = volumeAfterWheel(this.wheelLevel ?? this.state.audio.master_volume, deltaY);
+    const request = ++this.wheelRequests;
+    this.wheelLevel = level;
+    const settled = () => {
+      if (request === this.wheelRequests) this.wheelLevel = null;
+    };
+    this.bridge.invoke("set_volume", { level }).then(() => {
+      settled();
+      // Confirmations may come back out of order: an older one must not undo a newer one.
+      if (this.stopped || request < this.wheelConfirmed) return;
+      this.wheelConfirmed = request;
+      this.commit({ audio: { ...this.state.audio, master_volume: level } });
+      this.actions.showPeek(volumePeek(level));
+    }, settled);
   }
 
   /** Releasing a long downward drag of the lyric pill tears the lyrics off into their window. */
