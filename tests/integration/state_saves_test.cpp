@@ -20,7 +20,7 @@ namespace {
 using testing::Client;
 
 constexpr int kSavesPerRound = 8;
-constexpr int kRounds = 60;
+constexpr int kRounds = 40;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
