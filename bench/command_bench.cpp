@@ -22,7 +22,7 @@ void CommandDispatchLoopCommand(benchmark::State& state) {
   zivo::App app(shell, {launcher, memory, startup_entry}, zivo::app_paths(folder), zivo::default_state());
   for (auto _ : state) {
     bool answered = false;
-    app.on_call("main", "get_app_version", zivo::Json(), [&](zivo::Result<zivo::Json> result) {
+    app.on_call("main", "get_app_version", zivo::Json(), std::nullopt, [&](zivo::Result<zivo::Json> result) {
       answered = result.ok();
     });
     shell.run_posted();
@@ -39,7 +39,7 @@ void CommandRejectMissingArgument(benchmark::State& state) {
   NoStartupEntry startup_entry;
   zivo::App app(shell, {launcher, memory, startup_entry}, zivo::app_paths(folder), zivo::default_state());
   for (auto _ : state) {
-    app.on_call("main", "save_persisted_state", zivo::Json::object(),
+    app.on_call("main", "save_persisted_state", zivo::Json::object(), std::nullopt,
                 [](zivo::Result<zivo::Json> result) { benchmark::DoNotOptimize(result); });
   }
 }

@@ -40,6 +40,18 @@ async function app(): Promise<Record<string, any>> {
   return (await debugWindows(host)).app;
 }
 
+/** The state document's copy of gaming mode; only set_gaming_mode may change it. */
+async function documentGamingMode(page: Page): Promise<unknown> {
+  return page.evaluate(async () => {
+    const res = await fetch("bridge/call", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ id: 1, cmd: "get_persisted_state" }),
+    });
+    return (await res.json()).value.taskbar.gaming_mode;
+  });
+}
+
 test("the pointer over the pill hovers the notch and makes it take the cursor @wine", async ({ page }) => {
   await openNotch(page);
   expect((await notchWindow(host))?.click_through).toBe(true);
@@ -62,6 +74,7 @@ test("Alt then G toggles gaming mode once per press and tells the page @wine", a
   await setKeys(host, { g: true });
   await expect.poll(() => pageEvents(page, "zivo://gaming-mode")).toEqual([true]);
   expect((await app()).gaming_mode).toBe(true);
+  expect(await documentGamingMode(page)).toBe(false);
 
   // Holding G repeats nothing; releasing and pressing again switches back.
   await setKeys(host, { g: false });
@@ -104,6 +117,7 @@ test("a game in front turns gaming mode on and off again when it leaves", async 
   await openNotch(page);
   await setForeground(host, { process_name: "valorant", full_screen: true });
   await expect.poll(() => pageEvents(page, "zivo://gaming-mode")).toEqual([true]);
+  expect(await documentGamingMode(page)).toBe(false);
   await expect.poll(() => pageEvents(page, "zivo://app-context")).toContainEqual({ mode: "game", app_name: "Valorant" });
 
   await setForeground(host, null);

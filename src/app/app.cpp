@@ -78,8 +78,9 @@ void App::stop_threads() {
   startup_trim_.cancel();
 }
 
-void App::on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) {
-  router_.call(label, cmd, args, std::move(reply));
+void App::on_call(std::string_view label, std::string_view cmd, const Json& args,
+                  const std::optional<CallOrder>& order, Reply reply) {
+  router_.call(label, cmd, args, order, std::move(reply));
 }
 
 void App::on_emit(std::string_view, std::string_view event, const Json& payload) {
@@ -168,9 +169,6 @@ OverlayWatcherHooks App::watcher_hooks() {
   hooks.resume_view = [this](OverlayWindow window) { shell_.set_view_asleep(label_of(window), false); };
   hooks.trim_memory = [this] { trimmer_.trim(); };
   hooks.diag_line = [this](const std::string& line) { diag_.append(line); };
-  hooks.gaming_mode_changed = [this](bool on) {
-    store_.edit([on](ZivoPersistedState& state) { state.taskbar.gaming_mode = on; });
-  };
   return hooks;
 }
 

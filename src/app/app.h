@@ -61,7 +61,8 @@ class App : public PageBridge {
   App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState initial);
   ~App() override;
 
-  void on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) override;
+  void on_call(std::string_view label, std::string_view cmd, const Json& args, const std::optional<CallOrder>& order,
+               Reply reply) override;
   void on_emit(std::string_view label, std::string_view event, const Json& payload) override;
   MediaResponse on_media_request(std::string_view path, std::optional<std::string_view> range) override;
   void on_setup() override;

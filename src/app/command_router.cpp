@@ -37,7 +37,8 @@ void CommandRouter::add(std::string_view name, CommandHandler handler) {
 
 bool CommandRouter::has_handler(std::string_view name) const { return handlers_.contains(name); }
 
-void CommandRouter::call(std::string_view caller, std::string_view cmd, const Json& args, Reply reply) const {
+void CommandRouter::call(std::string_view caller, std::string_view cmd, const Json& args,
+                         const std::optional<CallOrder>& order, Reply reply) const {
   const CommandSpec* command = find_command(cmd);
   if (command == nullptr) return reply(fail(unknown_command_text(cmd)));
   auto params = check_command_args(*command, args);
@@ -45,7 +46,7 @@ void CommandRouter::call(std::string_view caller, std::string_view cmd, const Js
   const auto found = handlers_.find(cmd);
   if (found == handlers_.end()) return reply(fail(not_available_text(cmd)));
 
-  auto job = [handler = found->second, call = CommandCall{std::string(caller), std::move(params).value()},
+  auto job = [handler = found->second, call = CommandCall{std::string(caller), std::move(params).value(), order},
               name = std::string(cmd), reply = std::move(reply)] { run_guarded(handler, call, name, reply); };
   if (command->runs == RunsOn::Loop) {
     shell_.post(std::move(job));

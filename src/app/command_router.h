@@ -3,6 +3,7 @@
 // "task" commands on the worker pool. Arguments are checked before any handler runs.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ namespace zivo {
 struct CommandCall {
   std::string caller;  // label of the calling window
   Json params;         // checked arguments, keyed by the native parameter names
+  std::optional<CallOrder> order;  // where the call stands in its page's sending order, if known
 };
 
 // Calls `reply` exactly once, from any thread, possibly after returning.
@@ -32,7 +34,8 @@ class CommandRouter {
   void add(std::string_view name, CommandHandler handler);
   bool has_handler(std::string_view name) const;
 
-  void call(std::string_view caller, std::string_view cmd, const Json& args, Reply reply) const;
+  void call(std::string_view caller, std::string_view cmd, const Json& args, const std::optional<CallOrder>& order,
+            Reply reply) const;
 
  private:
   Shell& shell_;

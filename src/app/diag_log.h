@@ -1,6 +1,7 @@
 #pragma once
 // diag.log: the only diagnostics Zivo writes. Each entry opens, appends one line and closes, so
-// several copies of Zivo may share the file; every error is ignored.
+// several copies of Zivo may share the file; every error is ignored. Entries are escaped to one
+// line each and stop once the file holds about 1 MiB (diag_entry_text).
 #include <filesystem>
 #include <string_view>
 

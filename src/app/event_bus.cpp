@@ -13,6 +13,13 @@ void EventBus::emit(std::string_view event, const Json& payload) {
   }
 }
 
+void EventBus::emit(std::string_view event, const Json& payload, const Json& saves) {
+  try {
+    shell_.deliver_to_all(event_text(event, payload, saves));
+  } catch (...) {
+  }
+}
+
 void EventBus::emit_to(std::string_view label, std::string_view event, const Json& payload) {
   try {
     shell_.deliver_to(label, event_text(event, payload));

@@ -13,6 +13,8 @@ class EventBus {
   explicit EventBus(Shell& shell) : shell_(shell) {}
 
   void emit(std::string_view event, const Json& payload);
+  // To every window, naming the page saves the payload includes (see event_text).
+  void emit(std::string_view event, const Json& payload, const Json& saves);
   void emit_to(std::string_view label, std::string_view event, const Json& payload);
 
  private:

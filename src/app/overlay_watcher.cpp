@@ -91,8 +91,8 @@ void OverlayWatcher::carry_out(const WatcherAction& action) {
       bus_.emit(action.event, action.payload);
       return;
     case Kind::kSetGamingMode:
+      // AppState only: Alt+G and the automatic rule leave the state document to set_gaming_mode.
       app_state_.gaming_mode = action.flag;
-      hooks_.gaming_mode_changed(action.flag);
       return;
     case Kind::kClearInputFlags:
       app_state_.notch_input_focus = false;

@@ -25,8 +25,8 @@ struct PillRequest {
   double scale = 1.0;
 };
 
-// The parts that live elsewhere. The window hooks run on the event-loop thread; trim_memory,
-// diag_line and gaming_mode_changed run on the watcher thread.
+// The parts that live elsewhere. The window hooks run on the event-loop thread; trim_memory and
+// diag_line run on the watcher thread.
 struct OverlayWatcherHooks {
   std::function<void(const PillRequest&)> show_pill = [](const PillRequest&) {};
   std::function<void(OverlayWindow)> hide_pill = [](OverlayWindow) {};
@@ -37,8 +37,6 @@ struct OverlayWatcherHooks {
   std::function<void(OverlayWindow)> resume_view = [](OverlayWindow) {};
   std::function<void()> trim_memory = [] {};
   std::function<void(const std::string&)> diag_line = [](const std::string&) {};
-  // Keeps the in-memory state document's copy of gaming mode in step with AppState.
-  std::function<void(bool)> gaming_mode_changed = [](bool) {};
 };
 
 class OverlayWatcher {

@@ -31,6 +31,7 @@ Result<Startup> start_up() {
   const DiagLog diag(startup.data_folder / kDiagLogName);
   diag.truncate();
 
+  remove_left_over_writes(startup.data_folder / kStateFileName);
   startup.state = load_state_file(startup.data_folder / kStateFileName);
   adjust_taskbar_for_startup(startup.state);
   diag.append(boot_message(startup.state));

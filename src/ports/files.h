@@ -12,4 +12,8 @@ namespace zivo {
 // content, never a truncated file. Failure text names the file operation that failed.
 Status write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 
+// The temporary file's name is the target's name, this, the process id, "-" and a counter. A
+// writer killed mid-write leaves it behind.
+inline constexpr std::string_view kReplacingTempInfix = ".tmp-";
+
 }  // namespace zivo

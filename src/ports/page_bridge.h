@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bridge/bridge_protocol.h"
 #include "core/common/json.h"
 #include "core/common/result.h"
 #include "core/mediaproto/media_protocol.h"
@@ -16,8 +17,10 @@ using Reply = std::function<void(Result<Json>)>;
 class PageBridge {
  public:
   virtual ~PageBridge() = default;
-  // Any thread. `reply` is called exactly once, from any thread.
-  virtual void on_call(std::string_view label, std::string_view cmd, const Json& args, Reply reply) = 0;
+  // Any thread. `order` is where the call stands in its page's sending order, when the page said.
+  // `reply` is called exactly once, from any thread.
+  virtual void on_call(std::string_view label, std::string_view cmd, const Json& args,
+                       const std::optional<CallOrder>& order, Reply reply) = 0;
   // Any thread. Page-to-page events fan out to every window.
   virtual void on_emit(std::string_view label, std::string_view event, const Json& payload) = 0;
   // A worker thread of the host, never the event loop; may read files.

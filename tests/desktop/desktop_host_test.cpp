@@ -269,7 +269,7 @@ TEST(DesktopPages, PagePolicyAdmitsTheMediaOriginForImagesMediaAndFetches) {
 struct LoggingBridge : PageBridge {
   std::vector<std::string> log;
   std::function<void()> setup;
-  void on_call(std::string_view, std::string_view, const Json&, Reply reply) override { reply(fail("not here")); }
+  void on_call(std::string_view, std::string_view, const Json&, const std::optional<CallOrder>&, Reply reply) override { reply(fail("not here")); }
   void on_emit(std::string_view, std::string_view, const Json&) override {}
   MediaResponse on_media_request(std::string_view, std::optional<std::string_view>) override { return {404, {}, {}}; }
   void on_setup() override {

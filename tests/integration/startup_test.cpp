@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "app/diag_log.h"
+#include "core/shell/program_data.h"
 #include "core/shell/shell_config.h"
 #include "ports/environment.h"
 #include "ports/files.h"
@@ -83,6 +87,49 @@ TEST_F(StartUp, ADamagedStateFileStartsFromDefaultsAndStaysOnDisk) {
   ASSERT_TRUE(startup);
   EXPECT_EQ(startup.value().state, default_state());
   EXPECT_EQ(read_file(folder() / "state.json"), "{\"todos\": [");
+}
+
+TEST_F(StartUp, RemovesTheTemporaryFilesOfAKilledWriterButNoneThatMayStillBeWritten) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder());
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name : {"state.json.tmp-4242-0", "state.json.tmp-4242-1", "state.json.tmp-77-9", "other.json.tmp-1-0",
+                           "state.json.tmpfile", "state.json"}) {
+    std::ofstream(folder() / name) << "{}";
+    fs::last_write_time(folder() / name, old);
+  }
+  std::ofstream(folder() / "state.json.tmp-88-0") << "{\"quiet_mode\": tr";  // another copy's write in progress
+  ASSERT_TRUE(start_up());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"diag.log", "other.json.tmp-1-0", "state.json", "state.json.tmp-88-0",
+                                            "state.json.tmpfile"}));
+}
+
+TEST_F(StartUp, TheLogKeepsTheStartOfTheRunOneLinePerEntryAndStopsNearItsCap) {
+  ASSERT_TRUE(start_up());
+  const DiagLog diag(folder() / "diag.log");
+  const std::string value = "visor\n[1] forged " + std::string(1000, 'v');
+  for (int i = 0; i < 3000; ++i) diag.append("get_persisted_state eye=" + value + " bg=blend");
+  const std::string log = read_file(folder() / "diag.log");
+  EXPECT_LE(log.size(), kDiagLogMaxBytes + 2 * 1100);
+  EXPECT_GE(log.size(), kDiagLogMaxBytes);
+  std::istringstream lines(log);
+  std::string line, last;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(line.rfind("[", 0), 0u) << line.substr(0, 40);
+    if (count == 0) {
+      EXPECT_NE(line.find("] boot eye=visor"), std::string::npos) << line;
+    }
+    last = line;
+    ++count;
+  }
+  EXPECT_NE(last.find(kDiagLogFullNotice), std::string::npos) << last;
+  EXPECT_EQ(log.back(), '\n');
+  diag.append("one more");
+  EXPECT_EQ(read_file(folder() / "diag.log"), log);
 }
 
 }  // namespace

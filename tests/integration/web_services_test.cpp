@@ -181,7 +181,7 @@ class WebCommands : public WebServices {
   Result<Json> call(std::string_view cmd, const Json& args) {
     auto promise = std::make_shared<std::promise<Result<Json>>>();
     auto answer = promise->get_future();
-    app_->on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+    app_->on_call("main", cmd, args, std::nullopt, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
     while (answer.wait_for(2ms) != std::future_status::ready) shell_.run_posted();
     return answer.get();
   }

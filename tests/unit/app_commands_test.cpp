@@ -42,7 +42,9 @@ class AppCommands : public ::testing::Test {
         app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {}
   ~AppCommands() override { std::filesystem::remove_all(folder_); }
 
-  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return testing::call_command(app_, shell_, cmd, args); }
+  Result<Json> call(std::string_view cmd, const Json& args = Json(), const std::optional<CallOrder>& order = {}) {
+    return testing::call_command(app_, shell_, cmd, args, order);
+  }
 
   std::filesystem::path folder_;
   testing::WindowShell shell_;
@@ -104,6 +106,55 @@ TEST_F(AppCommands, SaveReplacesMemoryAnnouncesToEveryWindowAndWritesTheFile) {
   const Json message = Json::parse(deliveries[0].message);
   EXPECT_EQ(message["event"], "zivo://state-sync");
   EXPECT_EQ(message["payload"], state_to_json(next));
+  EXPECT_EQ(message["saves"], Json::object());
+}
+
+TEST_F(AppCommands, ASaveOlderThanOneAppliedFromTheSamePageIsAnsweredWithoutBeingApplied) {
+  const auto numbered = [](std::uint32_t n) {
+    ZivoPersistedState state = default_state();
+    state.completed_focus_sessions = n;
+    state.theme.accent_color = "#00000" + std::to_string(n);
+    return state;
+  };
+  const auto save = [&](std::uint32_t n, std::optional<CallOrder> order) {
+    return call("save_persisted_state", Json{{"next", state_to_json(numbered(n))}}, order);
+  };
+  // Page p sent 5 then 4; they arrive the other way round. Page q has its own count.
+  ASSERT_TRUE(save(5, CallOrder{"p", 5}));
+  auto stale = save(4, CallOrder{"p", 4});
+  ASSERT_TRUE(stale) << stale.error();
+  EXPECT_TRUE(stale.value().is_null());
+  EXPECT_EQ(app_.store().snapshot(), numbered(5));
+  EXPECT_EQ(app_.state().accent_color.get(), "#000005");
+  EXPECT_EQ(read_file(app_paths(folder_).state_file), write_state_text(numbered(5)));
+
+  ASSERT_TRUE(save(1, CallOrder{"q", 1}));
+  EXPECT_EQ(app_.store().snapshot(), numbered(1));
+
+  std::vector<Json> echoes;
+  for (const auto& delivery : shell_.deliveries()) echoes.push_back(Json::parse(delivery.message));
+  ASSERT_EQ(echoes.size(), 2u);
+  EXPECT_EQ(echoes[0]["payload"], state_to_json(numbered(5)));
+  EXPECT_EQ(echoes[0]["saves"], (Json{{"p", 5}}));
+  EXPECT_EQ(echoes[1]["payload"], state_to_json(numbered(1)));
+  EXPECT_EQ(echoes[1]["saves"], (Json{{"p", 5}, {"q", 1}}));
+}
+
+TEST_F(AppCommands, TheFirstSaveKeepsAnInvalidStateFileAndSaysSoOnceInTheLog) {
+  std::ofstream(app_paths(folder_).state_file, std::ios::binary) << "{\"todos\": [],,}";
+  ASSERT_TRUE(call("save_persisted_state", Json{{"next", state_to_json(default_state())}}));
+  ASSERT_TRUE(call("save_persisted_state", Json{{"next", state_to_json(default_state())}}));
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("state.invalid-", 0) == 0) kept.push_back(name);
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_file(folder_ / kept[0]), "{\"todos\": [],,}");
+  const std::string log = read_file(app_paths(folder_).diag_log);
+  const auto first = log.find("] state.json was not a valid document (");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("state.json was not", first + 3), std::string::npos) << log;
 }
 
 TEST_F(AppCommands, AnInvalidDocumentFailsWithTheReadersTextAndChangesNothing) {
@@ -122,6 +173,22 @@ TEST_F(AppCommands, ReadingTheStateLeavesADiagnosticLine) {
   EXPECT_EQ(state.value(), state_to_json(default_state()));
   EXPECT_NE(read_file(app_paths(folder_).diag_log).find("] get_persisted_state eye=visor bg=blend\n"),
             std::string::npos);
+}
+
+TEST_F(AppCommands, AThemeValueWithALineBreakCannotForgeALogLine) {
+  Json sent = state_to_json(default_state());
+  sent["theme"]["eye_style"] = "visor\n[1700000000] boot eye=forged";
+  ASSERT_TRUE(call("save_persisted_state", Json{{"next", sent}}));
+  ASSERT_TRUE(call("get_persisted_state"));
+  std::istringstream lines(read_file(app_paths(folder_).diag_log));
+  std::string line;
+  int entries = 0;
+  while (std::getline(lines, line)) {
+    ++entries;
+    EXPECT_NE(line.find("get_persisted_state eye=visor\\n[1700000000] boot eye=forged bg=blend"), std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(entries, 1);
 }
 
 TEST_F(AppCommands, ExternalUrlsAreCheckedThenOpenedNormalised) {

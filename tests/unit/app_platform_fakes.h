@@ -68,10 +68,11 @@ class WindowShell : public RecordingShell {
 };
 
 // Calls a command as a page does and waits for the answer, running the loop's tasks meanwhile.
-inline Result<Json> call_command(App& app, RecordingShell& shell, std::string_view cmd, const Json& args = Json()) {
+inline Result<Json> call_command(App& app, RecordingShell& shell, std::string_view cmd, const Json& args = Json(),
+                                 const std::optional<CallOrder>& order = {}) {
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   auto answer = promise->get_future();
-  app.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+  app.on_call("main", cmd, args, order, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
   while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell.run_posted();
   return answer.get();
 }

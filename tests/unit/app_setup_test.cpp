@@ -39,14 +39,25 @@ class SharedInput : public OverlayInput {
     return at;
   }
   bool left_button() override { return false; }
-  bool alt_key() override { return false; }
-  bool g_key() override { return false; }
+  bool alt_key() override {
+    std::lock_guard lock(mutex);
+    return alt;
+  }
+  bool g_key() override {
+    std::lock_guard lock(mutex);
+    return g;
+  }
   ScreenRect primary_monitor() override { return {0, 0, 1920, 1080}; }
-  std::optional<ForegroundInfo> foreground() override { return std::nullopt; }
+  std::optional<ForegroundInfo> foreground() override {
+    std::lock_guard lock(mutex);
+    return in_front;
+  }
   bool window_exists(OverlayWindow window) override { return window == OverlayWindow::kNotch; }
 
   std::mutex mutex;
   ScreenPoint at{960, 700};
+  bool alt = false, g = false;
+  std::optional<ForegroundInfo> in_front;
   int reads = 0;
 };
 
@@ -116,6 +127,47 @@ TEST(AppSetup, ShowsTheTrayAndRunsTheWatcherUntilExit) {
   }
   // Exit came long before the start-up trim was due, and called it off.
   EXPECT_EQ(memory.trims, 0);
+  std::filesystem::remove_all(folder);
+}
+
+// Runs the loop's tasks until `done` holds or five seconds have passed.
+template <class Done>
+bool run_until(testing::RecordingShell& shell, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    shell.run_posted();
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
+
+TEST(AppSetup, AltGAndAGameInFrontSwitchGamingModeWithoutWritingItIntoTheDocument) {
+  const auto folder = fresh_folder();
+  testing::WindowShell shell;
+  testing::RecordingLauncher launcher;
+  testing::CountingMemory memory;
+  testing::MemoryStartupEntry entry;
+  SharedInput input;
+  {
+    App app(shell, {launcher, memory, entry, nullptr, &input}, app_paths(folder), default_state());
+    app.on_setup();
+    const auto set = [&](auto change) {
+      std::lock_guard lock(input.mutex);
+      change();
+    };
+
+    set([&] { input.in_front = ForegroundInfo{.full_screen = true, .foreign = true, .process_name = "valorant"}; });
+    ASSERT_TRUE(run_until(shell, [&] { return app.state().gaming_mode.load(); })) << "the game switched nothing on";
+    EXPECT_FALSE(app.store().snapshot().taskbar.gaming_mode);
+    set([&] { input.in_front.reset(); });
+    ASSERT_TRUE(run_until(shell, [&] { return !app.state().gaming_mode; }));
+
+    set([&] { input.alt = input.g = true; });
+    ASSERT_TRUE(run_until(shell, [&] { return app.state().gaming_mode.load(); })) << "Alt+G switched nothing on";
+    EXPECT_FALSE(app.store().snapshot().taskbar.gaming_mode);
+    EXPECT_TRUE(has_event(shell, R"({"event":"zivo://gaming-mode","payload":true})"));
+    app.on_exit();
+  }
   std::filesystem::remove_all(folder);
 }
 

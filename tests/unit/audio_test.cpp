@@ -196,7 +196,7 @@ class AudioApp {
   Result<Json> call(std::string_view cmd, const Json& args = Json()) {
     auto promise = std::make_shared<std::promise<Result<Json>>>();
     auto answer = promise->get_future();
-    app_.on_call("main", cmd, args, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+    app_.on_call("main", cmd, args, std::nullopt, [promise](Result<Json> result) { promise->set_value(std::move(result)); });
     while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell.run_posted();
     return answer.get();
   }

@@ -18,8 +18,37 @@ TEST(BridgeProtocol, ReadsCallsAndEmits) {
   EXPECT_EQ(std::get<EmitMessage>(emit.value()).event, "zivo://lyrics-sync");
 }
 
+TEST(BridgeProtocol, ACallNamingItsPageLoadHasAnOrderWhenItsIdIsAPositiveWholeNumber) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::uint64_t> sequence;
+  };
+  const Case cases[] = {
+      {R"({"id": 7, "cmd": "x", "page": "Ab-9_z"})", 7},
+      {R"({"id": 18446744073709551615, "cmd": "x", "page": "p"})", 18446744073709551615u},
+      {R"({"id": 7, "cmd": "x"})", std::nullopt},
+      {R"({"id": 0, "cmd": "x", "page": "p"})", std::nullopt},
+      {R"({"id": -3, "cmd": "x", "page": "p"})", std::nullopt},
+      {R"({"id": "7", "cmd": "x", "page": "p"})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto message = parse_page_message(c.text);
+    ASSERT_TRUE(message) << c.text << ": " << message.error();
+    const auto order = call_order(std::get<CallMessage>(message.value()));
+    ASSERT_EQ(order.has_value(), c.sequence.has_value()) << c.text;
+    if (order) {
+      EXPECT_EQ(order->sequence, *c.sequence) << c.text;
+    }
+  }
+  auto named = parse_page_message(R"({"id": 7, "cmd": "x", "page": "Ab-9_z"})");
+  EXPECT_EQ(call_order(std::get<CallMessage>(named.value()))->page, "Ab-9_z");
+}
+
 TEST(BridgeProtocol, RefusesMalformedMessages) {
-  for (std::string_view text : {R"([1])", R"({"cmd": "x"})", R"({"id": 1.5, "cmd": "x"})",
+  for (std::string_view text : {R"({"id": 1, "cmd": "x", "page": ""})", R"({"id": 1, "cmd": "x", "page": 5})",
+                                R"({"id": 1, "cmd": "x", "page": "a b"})",
+                                R"({"id": 1, "cmd": "x", "page": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
+                                R"([1])", R"({"cmd": "x"})", R"({"id": 1.5, "cmd": "x"})",
                                 R"({"id": 1, "cmd": 3})", R"({"emit": "other://x"})", R"({"hello": 1})",
                                 R"({"id": 1, "cmd": "a", "cmd": "b"})", R"({"id": 1, "cmd": "a"} x)", ""}) {
     EXPECT_FALSE(parse_page_message(text)) << text;
@@ -30,6 +59,8 @@ TEST(BridgeProtocol, WritesRepliesAndEvents) {
   EXPECT_EQ(reply_text(7, Result<Json>(Json("1.0.28"))), R"({"id":7,"ok":true,"value":"1.0.28"})");
   EXPECT_EQ(reply_text("a", Result<Json>(fail("Malformed URL"))), R"({"id":"a","ok":false,"error":"Malformed URL"})");
   EXPECT_EQ(event_text("zivo://hover", true), R"({"event":"zivo://hover","payload":true})");
+  EXPECT_EQ(event_text("zivo://state-sync", Json::object(), Json{{"p1", 4}}),
+            R"({"event":"zivo://state-sync","payload":{},"saves":{"p1":4}})");
 }
 
 TEST(BridgeProtocol, ReplacesBrokenUtf8InsteadOfFailing) {

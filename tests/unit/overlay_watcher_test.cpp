@@ -47,7 +47,6 @@ class OverlayWatcherTest : public ::testing::Test {
     hooks.show_pill = [this](const PillRequest& r) { pills.push_back(r); };
     hooks.hide_pill = [this](OverlayWindow) { ++pill_hides; };
     hooks.trim_memory = [this] { ++trims; };
-    hooks.gaming_mode_changed = [this](bool on) { document_gaming.push_back(on); };
     input.at = kAway;
   }
 
@@ -80,7 +79,6 @@ class OverlayWatcherTest : public ::testing::Test {
   std::vector<PillRequest> pills;
   int pill_hides = 0;
   int trims = 0;
-  std::vector<bool> document_gaming;
   std::optional<OverlayWatcher> made;
 };
 
@@ -124,7 +122,6 @@ TEST_F(OverlayWatcherTest, AltGTogglesGamingOncePerPress) {
     EXPECT_EQ(app_state.gaming_mode.load(), frames[i].gaming_after) << "frame " << i;
   }
   EXPECT_EQ(payloads("zivo://gaming-mode"), (std::vector<Json>{true, false}));
-  EXPECT_EQ(document_gaming, (std::vector<bool>{true, false}));
 }
 
 TEST_F(OverlayWatcherTest, IdleNotchSleepsAboutSixAndAHalfSecondsAfterThePointerLeavesAndWakesAtTheBand) {

@@ -30,6 +30,38 @@ TEST(DiagLine, IsBracketedSecondsThenMessage) {
   EXPECT_EQ(diag_line(-5, "early"), "[0] early\n");
 }
 
+TEST(DiagLine, NoLoggedValueCanStartALineOfItsOwn) {
+  struct Case {
+    std::string message, line;
+  };
+  const Case cases[] = {
+      {"boot eye=visor\n[1700000000] forged", "boot eye=visor\\n[1700000000] forged"},
+      {"a\r\nb\tc", "a\\r\\nb\\tc"},
+      {std::string("nul\0bell\x07" "del\x7F", 13), "nul\\x00bell\\x07del\\x7F"},
+      {"next line\xC2\x85 and\xE2\x80\xA8sep\xE2\x80\xA9", "next line\\u0085 and\\u2028sep\\u2029"},
+      {"broken \xFF\xC3 end", "broken \\xFF\\xC3 end"},
+      {"kept: Zo\xC3\xAB \xE2\x80\x94 C:\\Users\\ann \xF0\x9F\x8E\xB5", "kept: Zo\xC3\xAB \xE2\x80\x94 C:\\Users\\ann \xF0\x9F\x8E\xB5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(diag_line(7, c.message), "[7] " + c.line + "\n") << c.line;
+
+  const std::string long_value = "x" + std::string(kDiagMessageMaxBytes, 'y');
+  const std::string cut = diag_message_text(long_value);
+  EXPECT_EQ(cut, "x" + std::string(kDiagMessageMaxBytes - 1, 'y') + "\u2026(cut)");
+  // A character that would straddle the cut is left out whole.
+  const std::string accented = std::string(kDiagMessageMaxBytes - 1, 'a') + "\xC3\xAB";
+  EXPECT_EQ(diag_message_text(accented), std::string(kDiagMessageMaxBytes - 1, 'a') + "\u2026(cut)");
+}
+
+TEST(DiagLog, EntriesStopOnceTheLogIsFullWithOneNoticeAfterTheLastLine) {
+  const std::string line = diag_line(7, "get_persisted_state eye=visor bg=blend");
+  EXPECT_EQ(diag_entry_text(0, 7, "get_persisted_state eye=visor bg=blend"), line);
+  EXPECT_EQ(diag_entry_text(kDiagLogMaxBytes - line.size() - 1, 7, "get_persisted_state eye=visor bg=blend"), line);
+  EXPECT_EQ(diag_entry_text(kDiagLogMaxBytes - line.size(), 7, "get_persisted_state eye=visor bg=blend"),
+            line + diag_line(7, kDiagLogFullNotice));
+  EXPECT_EQ(diag_entry_text(kDiagLogMaxBytes, 7, "late"), "");
+  EXPECT_EQ(diag_entry_text(kDiagLogMaxBytes + 500, 7, "late"), "");
+}
+
 TEST(BrowserArguments, AreTheFixedFiveHundredTwentyFiveCharacters) {
   EXPECT_EQ(kBrowserArguments.size(), 525u);
   EXPECT_TRUE(kBrowserArguments.ends_with("--js-flags=--max-old-space-size=28"));

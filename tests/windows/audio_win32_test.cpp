@@ -75,7 +75,7 @@ TEST(CoreAudio, TheAudioCommandsAnswerTheirDefaultsNotErrors) {
     auto call = [&](std::string_view cmd) {
       std::promise<Result<Json>> answer;
       auto got = answer.get_future();
-      app.on_call("main", cmd, Json(), [&answer](Result<Json> result) { answer.set_value(std::move(result)); });
+      app.on_call("main", cmd, Json(), std::nullopt, [&answer](Result<Json> result) { answer.set_value(std::move(result)); });
       while (got.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell.run_posted();
       return got.get();
     };

@@ -133,9 +133,9 @@ describe("browser host over HTTP", () => {
     });
   });
 
-  it("posts calls to the relative bridge path with the window label and a fresh id", async () => {
+  it("posts calls to the relative bridge path with the window label, a fresh id and the page load", async () => {
     history.replaceState(null, "", "/secret/index.html?window=lyrics");
-    const { invoke } = await loadClient();
+    const { invoke, pageLoad } = await loadClient();
 
     expect(await invoke("get_app_version")).toBe("ran get_app_version");
     expect(await invoke("set_volume", { level: 0.4 })).toBe("ran set_volume");
@@ -143,16 +143,18 @@ describe("browser host over HTTP", () => {
     expect(posts).toEqual([
       {
         url: "bridge/call",
-        body: { id: 1, cmd: "get_app_version", args: {}, label: "lyrics" },
+        body: { id: 1, cmd: "get_app_version", args: {}, page: pageLoad, label: "lyrics" },
         headers: { "Content-Type": "application/json" },
       },
       {
         url: "bridge/call",
-        body: { id: 2, cmd: "set_volume", args: { level: 0.4 }, label: "lyrics" },
+        body: { id: 2, cmd: "set_volume", args: { level: 0.4 }, page: pageLoad, label: "lyrics" },
         headers: { "Content-Type": "application/json" },
       },
     ]);
     expect(FakeEventSource.opened.map((s) => s.url)).toEqual(["bridge/events?label=lyrics"]);
+    expect(pageLoad).toMatch(/^[a-z0-9]{20}$/);
+    expect((await loadClient()).pageLoad).not.toBe(pageLoad);
   });
 
   it("holds calls until the event stream is open, so no later event can be missed", async () => {
@@ -208,6 +210,37 @@ describe("browser host over HTTP", () => {
     ]);
   });
 
+  it("ignores a state-sync echo that does not include the page's latest save yet", async () => {
+    answer = (body) => ({ body: JSON.stringify(reply(body.id, { value: null })) });
+    const { invoke, listen, pageLoad } = await loadClient();
+    const synced: unknown[] = [];
+    listen("zivo://state-sync", (doc) => synced.push(doc));
+    const stream = FakeEventSource.opened[0];
+    const echo = (n: number, saves: object) => stream.push({ event: "zivo://state-sync", payload: { n }, saves });
+
+    echo(0, {}); // nothing of this page outstanding: any echo counts
+    const first = invoke("save_persisted_state", { next: {} as any }); // call 1
+    const second = invoke("save_persisted_state", { next: {} as any }); // call 2
+    echo(1, { [pageLoad]: 1 }); // older than the latest edit
+    echo(2, { other: 7 }); // another page's save, before this page's latest was applied
+    echo(3, { [pageLoad]: 2, other: 7 });
+    echo(4, { other: 8 }); // after this page's latest: newer than the page's copy
+    await Promise.all([first, second]);
+    expect(synced).toEqual([{ n: 0 }, { n: 3 }, { n: 4 }]);
+  });
+
+  it("counts echoes again once the page's latest save has failed", async () => {
+    answer = (body) => ({ body: JSON.stringify(reply(body.id, { error: "water_goal_ml: not a u32" })) });
+    const { invoke, listen } = await loadClient();
+    const synced: unknown[] = [];
+    listen("zivo://state-sync", (doc) => synced.push(doc));
+    const save = invoke("save_persisted_state", { next: {} as any });
+    FakeEventSource.opened[0].push({ event: "zivo://state-sync", payload: { n: 1 }, saves: {} });
+    await expect(save).rejects.toThrow("water_goal_ml");
+    FakeEventSource.opened[0].push({ event: "zivo://state-sync", payload: { n: 2 }, saves: {} });
+    expect(synced).toEqual([{ n: 2 }]);
+  });
+
   it("swallows an emit the host cannot take", async () => {
     answer = () => new Error("Failed to fetch");
     const { emit } = await loadClient();
@@ -231,15 +264,15 @@ describe("WebKitGTK desktop host", () => {
   });
 
   it("sends calls and emits as JSON text and reads the reply text", async () => {
-    const { emit, invoke } = await loadClient();
+    const { emit, invoke, pageLoad } = await loadClient();
 
     expect(await invoke("set_pinned_open", { pinned: true })).toEqual({ pinned: true });
     await expect(invoke("kill_process_by_pid", { pid: 1 })).rejects.toThrow("Access denied");
     await emit("zivo://lyrics-offset-delta", -0.2);
 
     expect(sent.map((t) => JSON.parse(t))).toEqual([
-      { id: 1, cmd: "set_pinned_open", args: { pinned: true } },
-      { id: 2, cmd: "kill_process_by_pid", args: { pid: 1 } },
+      { id: 1, cmd: "set_pinned_open", args: { pinned: true }, page: pageLoad },
+      { id: 2, cmd: "kill_process_by_pid", args: { pid: 1 }, page: pageLoad },
       { emit: "zivo://lyrics-offset-delta", payload: -0.2 },
     ]);
   });

@@ -2,6 +2,7 @@
 
 import type { CommandArgsParam, CommandName, CommandResult } from "./commands";
 import type { EventName, EventPayload } from "./events";
+import { kSaveCommand, kStateSyncEvent, newPageLoadId, SaveEchoes } from "./saveEchoes";
 import { detectTransport, parseMessage, type BridgeGlobals, type Transport } from "./transport";
 
 export const kBadReply = "Zivo sent a reply the page cannot read";
@@ -10,9 +11,14 @@ type Handler = (payload: unknown) => void;
 
 const listeners = new Map<string, Set<{ handler: Handler }>>();
 
+/** Names this load of the page in every call, so the native side can keep its calls in order. */
+export const pageLoad = newPageLoadId();
+const saveEchoes = new SaveEchoes(pageLoad);
+
 function deliver(raw: unknown): void {
   const message = parseMessage(raw);
   if (!message || typeof message.event !== "string") return;
+  if (message.event === kStateSyncEvent && !saveEchoes.accepts(message.saves)) return;
   const entries = listeners.get(message.event);
   if (!entries) return;
   // A copy, so a handler may unsubscribe (itself or others) while the event is being handed out.
@@ -61,8 +67,15 @@ export async function invoke<C extends CommandName>(
   ...rest: CommandArgsParam<C>
 ): Promise<CommandResult<C>> {
   const id = nextId++;
-  const raw = await transport.call({ id, cmd, args: rest[0] ?? {} });
-  return settle(raw, id) as CommandResult<C>;
+  const saving = cmd === kSaveCommand;
+  if (saving) saveEchoes.sent(id);
+  try {
+    const raw = await transport.call({ id, cmd, args: rest[0] ?? {}, page: pageLoad });
+    return settle(raw, id) as CommandResult<C>;
+  } catch (err) {
+    if (saving) saveEchoes.failed(id);
+    throw err;
+  }
 }
 
 /** Subscribes to an event; the returned function unsubscribes (calling it again is harmless). */

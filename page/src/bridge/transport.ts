@@ -6,9 +6,12 @@ import { windowLabel } from "../windowLabel";
 export type TransportKind = "webkit" | "webview2" | "http" | "none";
 
 export interface CallMessage {
+  /** Rises with every call of this page load. */
   id: number;
   cmd: string;
   args: object;
+  /** This load of the page (see saveEchoes.ts). */
+  page: string;
 }
 
 /** Anything the native side pushes: event messages, and for WebView2 also replies. */

@@ -104,6 +104,39 @@ describe("start sequence and saving", () => {
     expect(order).toEqual(["set_notch_position", "save_persisted_state"]);
   });
 
+  it("after a failed load saves nothing, stays usable on the defaults and asks again until the document arrives", async () => {
+    let failures = 2;
+    const { ctl, named } = await started({
+      get_persisted_state: () => (failures-- > 0 ? Promise.reject(new Error("Zivo is not reachable")) : accepted),
+    });
+    expect(ctl.state.loaded).toBe(true);
+    expect(ctl.shape.state).toBe("eula"); // the defaults: the terms are still to be accepted
+    ctl.actions.acceptEula();
+    ctl.actions.update({ widgets: { quick_note: "typed on the defaults" } });
+    expect(ctl.state.doc.has_accepted_eula).toBe(true);
+    expect(ctl.state.guideOpen).toBe(true);
+    expect(named("get_persisted_state")).toHaveLength(1);
+
+    await vi.advanceTimersByTimeAsync(249);
+    expect(named("get_persisted_state")).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1); // 250 ms after the first failure
+    expect(named("get_persisted_state")).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(named("get_persisted_state")).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(1); // then 500 ms: this one succeeds
+    expect(named("get_persisted_state")).toHaveLength(3);
+    expect(named("save_persisted_state")).toEqual([]);
+
+    // The user's document replaces the defaults and what was done on them.
+    expect(ctl.state.doc.theme.accent_color).toBe("#F59E0B");
+    expect(ctl.state.doc.widgets.quick_note).toBe("");
+    expect(ctl.state.guideOpen).toBe(false);
+    ctl.actions.update({ quiet_mode: true });
+    expect(named("save_persisted_state")).toEqual([{ next: ctl.state.doc }]);
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(named("get_persisted_state")).toHaveLength(3);
+  });
+
   it("sets loaded and keeps the defaults when the document cannot be read, and ignores failed side requests", async () => {
     const { ctl } = await started({ get_persisted_state: new Error("disk on fire") });
     expect(ctl.state.loaded).toBe(true);
@@ -261,6 +294,25 @@ describe("notifications, volume and calls", () => {
     release();
     await vi.advanceTimersByTimeAsync(0);
     expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", title: "Volume", value: "60%" });
+    expect(ctl.state.audio.master_volume).toBe(0.6);
+  });
+
+  it("an older set_volume answering last does not undo the newer level", async () => {
+    const audio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };
+    const confirm: Array<() => void> = [];
+    const { ctl } = await started({
+      get_audio_state: audio,
+      set_volume: () => new Promise<null>((resolve) => confirm.push(() => resolve(null))),
+    });
+    ctl.wheel(-120);
+    ctl.wheel(-120);
+    const [first, second] = confirm;
+    second();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", value: "60%" });
+    first();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctl.state.peek?.peek).toMatchObject({ kind: "volume", value: "60%" });
     expect(ctl.state.audio.master_volume).toBe(0.6);
   });
 
@@ -493,5 +545,65 @@ describe("the page", () => {
       await vi.advanceTimersByTimeAsync(160);
     });
     expect(dom.root.querySelector(".zv-guide")).toBeNull();
+  });
+
+  it("fades the gaming lock 420 ms after gaming mode switches on, with its peek shown over the fade", async () => {
+    const f = await mountPage({ set_gaming_mode: null });
+    const stage = () => dom.root.querySelector(".zivo-stage") as HTMLElement;
+    const pill = () => dom.root.querySelector('[data-testid="pill"]') as HTMLElement;
+    const wait = (ms: number) =>
+      act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+      });
+    await wait(0);
+
+    await act(() => f.emit("zivo://gaming-mode", true));
+    await wait(420);
+    expect(pill().dataset.state).toBe("peek");
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(false);
+    await wait(2600 - 420); // the peek ends: the fade is long due and follows at once
+    expect(pill().dataset.state).toBe("tucked-gaming");
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(true);
+
+    await act(() => f.emit("zivo://gaming-mode", false));
+    await wait(2600);
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(false);
+
+    // Switched on from the header there is no peek: the tucked lock fades 420 ms later.
+    const { NotchPanel } = await import("./panel");
+    await NotchPanel.preload();
+    await act(async () => {
+      f.emit("zivo://hover", true);
+      await vi.advanceTimersByTimeAsync(30);
+    });
+    await act(() => (dom.root.querySelector('[aria-label="Gaming Mode (Alt+G)"]') as HTMLButtonElement).click());
+    expect(f.named("set_gaming_mode")).toEqual([{ enabled: true }]);
+    expect(pill().dataset.state).toBe("tucked-gaming");
+    await wait(419);
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(false);
+    await wait(1);
+    expect(stage().classList.contains("zivo-stage-faded")).toBe(true);
+  });
+
+  it("opens the consent overlay unticked every time, also while its last opening still leaves", async () => {
+    const { ConsentOverlay } = await import("./firstRun");
+    await ConsentOverlay.preload();
+    const f = await mountPage({ get_persisted_state: { has_accepted_eula: false, has_seen_guide: true } });
+    const hover = async (over: boolean, ms: number) =>
+      act(async () => {
+        f.emit("zivo://hover", over);
+        await vi.advanceTimersByTimeAsync(ms);
+      });
+    const shownBox = () => dom.root.querySelector('.zv-consent:not(.leaving) input[type="checkbox"]') as HTMLInputElement | null;
+
+    await hover(true, 30);
+    await act(() => shownBox()!.click());
+    expect(shownBox()!.checked).toBe(true);
+    await hover(false, 220); // collapsed: the ticked overlay plays its 160 ms leaving animation
+    expect(dom.root.querySelector(".zv-consent.leaving")).not.toBeNull();
+    await hover(true, 30); // back 30 ms later, well within it
+    expect(shownBox()!.checked).toBe(false);
+    expect((dom.root.querySelector(".zv-ov-btn.primary") as HTMLButtonElement).disabled).toBe(true);
+    expect(dom.root.querySelectorAll(".zv-consent")).toHaveLength(1);
   });
 });

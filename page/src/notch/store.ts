@@ -17,6 +17,7 @@ import type {
   WinNotification,
 } from "../bridge/records";
 import type { WidgetPreferences, ZivoPersistedState, ZivoThemeConfig } from "../state/types";
+import { loadRetryDelayMs } from "./documentLoad";
 import { enabledDockCount, normalizeDock, slideDirection, tabOrder } from "./dockTabs";
 import {
   advance,
@@ -69,7 +70,10 @@ export const kIdleFocusTimer: FocusTimerState = { running: false, phase: "focus"
 export interface NotchState {
   /** The page's copy of the state document: page defaults until the native one arrives. */
   doc: ZivoPersistedState;
-  /** Set once the first load finished, whether it succeeded or not. Nothing is saved before. */
+  /**
+   * Set once the first load finished, whether it succeeded or not. Saving waits for a load that
+   * succeeded (failed loads are tried again meanwhile).
+   */
   loaded: boolean;
   /** Running inside the shell (false in a plain browser preview: no native calls). */
   insideShell: boolean;
@@ -283,6 +287,9 @@ export class NotchController implements NotchStore {
   private trimCollapsedTimer: ReturnType<typeof setTimeout> | undefined;
   private trimQuietTimer: ReturnType<typeof setTimeout> | undefined;
   private clockTimer: ReturnType<typeof setInterval> | undefined;
+  private loadTimer: ReturnType<typeof setTimeout> | undefined;
+  /** A `get_persisted_state` has succeeded: from now on edits are saved. */
+  private documentLoaded = false;
   private wasCollapsed = false;
   private wasQuiet = false;
   private reportedShape: PillShape | null = null;
@@ -328,20 +335,7 @@ export class NotchController implements NotchStore {
     }
     const call = this.bridge.invoke.bind(this.bridge) as NotchBridge["invoke"];
     call("get_app_version").then((version) => this.commit({ version }), ignore);
-    call("get_persisted_state").then(
-      (received) => {
-        // A sync that landed first already carries a document at least as new as this reply.
-        const doc = this.syncedBeforeLoad ? this.state.doc : loadedDocument(received);
-        this.commit({ doc });
-        const plan = startPlan(doc);
-        if (plan) {
-          this.commit({ guideOpen: plan.openGuide });
-          this.actions.showPeek(plan.peek);
-        }
-        this.commit({ loaded: true });
-      },
-      () => this.commit({ loaded: true }),
-    );
+    this.loadDocument(0);
     call("get_launch_at_startup").then((launchAtStartup) => this.commit({ launchAtStartup }), ignore);
   }
 
@@ -349,7 +343,7 @@ export class NotchController implements NotchStore {
     this.stopped = true;
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
-    for (const t of [this.ocTimer, this.peekTimer, this.trimCollapsedTimer, this.trimQuietTimer]) clearTimeout(t);
+    for (const t of [this.ocTimer, this.peekTimer, this.trimCollapsedTimer, this.trimQuietTimer, this.loadTimer]) clearTimeout(t);
     clearInterval(this.clockTimer);
     this.listeners.clear();
   }
@@ -393,6 +387,28 @@ export class NotchController implements NotchStore {
   }
 
   // ---- Internals ----
+
+  private loadDocument(failures: number): void {
+    this.bridge.invoke("get_persisted_state").then(
+      (received) => {
+        if (this.stopped) return;
+        // A sync that landed first already carries a document at least as new as this reply.
+        const doc = this.syncedBeforeLoad ? this.state.doc : loadedDocument(received);
+        this.documentLoaded = true;
+        this.commit({ doc });
+        const plan = startPlan(doc);
+        // The guide may have been opened on the defaults while earlier attempts failed.
+        this.commit({ guideOpen: plan ? plan.openGuide : failures > 0 ? false : this.state.guideOpen });
+        if (plan) this.actions.showPeek(plan.peek);
+        this.commit({ loaded: true });
+      },
+      () => {
+        if (this.stopped) return;
+        this.commit({ loaded: true });
+        this.loadTimer = setTimeout(() => this.loadDocument(failures + 1), loadRetryDelayMs(failures + 1));
+      },
+    );
+  }
 
   private call<C extends CommandName>(cmd: C, ...rest: CommandArgsParam<C>): void {
     // Native calls from the page never fail it: the page keeps its previous values.
@@ -497,7 +513,7 @@ export class NotchController implements NotchStore {
     });
     on("zivo://taskbar-config", (config) => this.commit({ doc: withTaskbarConfig(this.state.doc, config) }));
     on("zivo://state-sync", (doc) => {
-      if (!this.state.loaded) this.syncedBeforeLoad = true;
+      if (!this.documentLoaded) this.syncedBeforeLoad = true;
       this.commit({ doc: overlayDocument(this.state.doc, doc) });
     });
     on("zivo://startup-changed", (enabled) => {
@@ -519,7 +535,7 @@ export class NotchController implements NotchStore {
         if (widgets) doc = { ...doc, widgets: { ...(isRecord(doc.widgets) ? doc.widgets : defaultWidgets()), ...widgets } };
         this.commit({ doc });
         // Before the native document arrives, saving would overwrite it with the page defaults.
-        if (this.state.loaded) this.call("save_persisted_state", { next: doc });
+        if (this.documentLoaded) this.call("save_persisted_state", { next: doc });
       },
       showPeek: (request) => {
         const now = Date.now();

@@ -11,14 +11,21 @@ void App::add_state_commands() {
                 return state_to_json(copy);
               }));
 
+  store_.set_diag([this](const std::string& line) { diag_.append(line); });
+
+  // Mirrors and the echo follow memory's order, however the saves that changed it overlapped.
+  store_.set_announcer([this](const ZivoPersistedState& document, const Json& saves) {
+    app_state_.mirror(document);
+    bus_.emit(events::kStateSync, state_to_json(document), saves);
+  });
+
   // Memory and the other windows follow at once; the reply waits for the file.
   router_.add("save_persisted_state", [this](const CommandCall& call, Reply reply) {
     auto next = read_state_json(call.params["next"]);
     if (!next) return reply(fail(next.error()));
-    app_state_.mirror(next.value());
-    Json announced = state_to_json(next.value());
-    store_.replace(std::move(next).value());
-    bus_.emit(events::kStateSync, announced);
+    // A save older than one already applied from the same page holds nothing that one lacks.
+    if (!store_.replace_in_order(call.order, std::move(next).value())) return reply(Json());
+    store_.announce();
     store_.write_async([reply](Status written) {
       if (written) {
         reply(Json());

@@ -22,7 +22,23 @@ std::filesystem::path program_data_folder(const std::optional<std::string>& loca
 std::filesystem::path path_from_utf8(std::string_view text);
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// The log keeps the start of a run: entries stop once it holds this many bytes (the entry that
+// reaches the cap is still written, followed by kDiagLogFullNotice).
+inline constexpr std::uint64_t kDiagLogMaxBytes = 1024 * 1024;
+// Longer messages are cut here (at a character boundary), so no one value can fill the log.
+inline constexpr std::size_t kDiagMessageMaxBytes = 2048;
+inline constexpr std::string_view kDiagLogFullNotice = "diag.log is full (1 MiB); later entries of this run are left out";
+
+// The message as one line of plain UTF-8: control characters (C0, DEL, C1), the Unicode line and
+// paragraph separators and bytes that are not UTF-8 become escapes (\n, \r, \t, \xHH, \uHHHH),
+// so a logged value cannot start a line of its own; longer than kDiagMessageMaxBytes, it is cut.
+std::string diag_message_text(std::string_view message);
+
 // One log line: "[" Unix seconds "] " message "\n"; a clock before 1970 writes 0.
 std::string diag_line(std::int64_t unix_seconds, std::string_view message);
+
+// What one entry appends to a log that holds `log_bytes`: its line, with the full notice after it
+// when the log reaches kDiagLogMaxBytes with it; nothing once the log is full.
+std::string diag_entry_text(std::uint64_t log_bytes, std::int64_t unix_seconds, std::string_view message);
 
 }  // namespace zivo

@@ -419,7 +419,7 @@ HttpResponse BrowserHost::serve_call(const HttpRequest& request, StopSignal& sto
 
   auto pending = std::make_shared<PendingReply>();
   stop.watch(pending);
-  bridge_->on_call(label.value(), call->cmd, call->args, [pending](Result<Json> result) {
+  bridge_->on_call(label.value(), call->cmd, call->args, call_order(*call), [pending](Result<Json> result) {
     {
       std::lock_guard lock(pending->mutex);
       if (pending->result) return;

@@ -220,7 +220,7 @@ struct DesktopHost::Impl : std::enable_shared_from_this<DesktopHost::Impl> {
     // Both live until the answer has gone back on the loop thread.
     webkit_script_message_reply_ref(reply);
     JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-    self->bridge->on_call(target->label, call.cmd, call.args, [reply, js, id = call.id](Result<Json> result) {
+    self->bridge->on_call(target->label, call.cmd, call.args, call_order(call), [reply, js, id = call.id](Result<Json> result) {
       on_loop([reply, js, text = reply_text(id, result)] {
         JSCValue* answer = jsc_value_new_string(js, text.c_str());
         webkit_script_message_reply_return_value(reply, answer);

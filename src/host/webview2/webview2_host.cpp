@@ -134,7 +134,7 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
     if (auto* call = std::get_if<CallMessage>(&parsed.value())) {
       std::weak_ptr<Impl> weak = weak_from_this();
       Json id = call->id;
-      bridge->on_call(label, call->cmd, call->args, [weak, label, id](Result<Json> result) {
+      bridge->on_call(label, call->cmd, call->args, call_order(*call), [weak, label, id](Result<Json> result) {
         const std::wstring reply = widen(reply_text(id, result));
         if (auto impl = weak.lock()) {
           impl->loop->post([weak, label, reply] {

@@ -24,7 +24,7 @@ int open_temp(const std::filesystem::path& path, std::filesystem::path& temp) {
   int fd = -1;
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp = path;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1));
+    temp += std::string(kReplacingTempInfix) + std::to_string(::getpid()) + "-" + std::to_string(temp_counter.fetch_add(1));
     do {
       fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);

@@ -49,7 +49,7 @@ HANDLE create_temp(const std::filesystem::path& path, std::wstring& temp) {
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp = path.native();
-    temp += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(temp_counter.fetch_add(1));
+    temp += widen(kReplacingTempInfix) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(temp_counter.fetch_add(1));
     file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
   }

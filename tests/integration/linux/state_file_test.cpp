@@ -294,6 +294,103 @@ TEST_F(StateStoreFile, AWriterThatCannotStartFailsItsWaitersAndTheNextSaveStillW
   EXPECT_EQ(load_state_file(state_file()), numbered_document(6));
 }
 
+// Collects the store's diagnostic lines.
+class DiagLines {
+ public:
+  std::function<void(const std::string&)> sink() {
+    return [this](const std::string& line) {
+      const std::lock_guard lock(mutex_);
+      lines_.push_back(line);
+    };
+  }
+  std::vector<std::string> lines() {
+    const std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+std::vector<std::string> invalid_kept(const fs::path& folder) {
+  std::vector<std::string> kept;
+  for (const auto& name : file_names(folder)) {
+    if (name.rfind("state.invalid-", 0) == 0) kept.push_back(name);
+  }
+  return kept;
+}
+
+TEST_F(StateStoreFile, AnInvalidFileIsKeptBesideItBeforeTheFirstWriteWithOneDiagnosticLine) {
+  const std::string invalid[] = {
+      "{\"quiet_mode\": true,}",                   // a stray comma from a hand edit
+      "\xEF\xBB\xBF{\"quiet_mode\": true}",         // a byte-order mark an editor added
+  };
+  for (const auto& text : invalid) {
+    SCOPED_TRACE(text);
+    for (const auto& name : file_names(folder_)) fs::remove(folder_ / name);
+    write_plain(state_file(), text);
+    ASSERT_EQ(load_state_file(state_file()), default_state());
+
+    Results results;
+    DiagLines diag;
+    Threads threads;
+    StateStore store(state_file(), default_state(), threads.runner());
+    store.set_diag(diag.sink());
+    store.replace(numbered_document(7));
+    store.write_async(results.callback());
+    ASSERT_EQ(results.wait_for(1), std::vector<std::string>{""});
+    store.replace(numbered_document(8));
+    store.write_async(results.callback());
+    ASSERT_EQ(results.wait_for(2), (std::vector<std::string>{"", ""}));
+
+    EXPECT_EQ(read_file(state_file()), write_state_text(numbered_document(8)));
+    const auto kept = invalid_kept(folder_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(folder_ / kept[0]), text);
+    const auto lines = diag.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("state.json was not a valid document (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("); kept as " + kept[0]), std::string::npos) << lines[0];
+  }
+}
+
+TEST_F(StateStoreFile, AValidOrMissingFileIsReplacedWithoutKeepingAnything) {
+  for (const bool exists : {true, false}) {
+    if (exists) write_plain(state_file(), R"({"quiet_mode": true})");
+    DiagLines diag;
+    Results results;
+    Threads threads;
+    StateStore store(state_file(), default_state(), threads.runner());
+    store.set_diag(diag.sink());
+    store.write_async(results.callback());
+    ASSERT_EQ(results.wait_for(1), std::vector<std::string>{""});
+    EXPECT_TRUE(diag.lines().empty());
+    EXPECT_EQ(file_names(folder_), std::vector<std::string>{"state.json"});
+    fs::remove(state_file());
+  }
+}
+
+TEST_F(StateStoreFile, OnlyTheNewestInvalidFilesAreKept) {
+  for (const char* name : {"state.invalid-100.json", "state.invalid-200.json", "state.invalid-300.json"}) {
+    write_plain(folder_ / name, "old");
+  }
+  write_plain(state_file(), "not json");
+  const auto line = keep_invalid_state_file(state_file(), 400);
+  ASSERT_TRUE(line);
+  EXPECT_NE(line->find("kept as state.invalid-400.json"), std::string::npos) << *line;
+  EXPECT_EQ(invalid_kept(folder_),
+            (std::vector<std::string>{"state.invalid-200.json", "state.invalid-300.json", "state.invalid-400.json"}));
+  EXPECT_EQ(read_file(folder_ / "state.invalid-400.json"), "not json");
+  EXPECT_FALSE(fs::exists(state_file()));
+
+  // Twice in one second: the second one gets a number instead of replacing the first.
+  write_plain(state_file(), "also not json");
+  ASSERT_TRUE(keep_invalid_state_file(state_file(), 400));
+  EXPECT_EQ(read_file(folder_ / "state.invalid-400-2.json"), "also not json");
+  EXPECT_EQ(read_file(folder_ / "state.invalid-400.json"), "not json");
+}
+
 // --- a writer killed mid-write ---------------------------------------------------------------------
 
 // The child side of the crash test: this same program started again with kCrashChildVariable set to

@@ -25,30 +25,40 @@ function overlayOf(state: string, guideOpen: boolean): OverlayKind | null {
   return state === "expanded" && guideOpen ? "guide" : null;
 }
 
+/** One opening of an overlay: its kind and the key of the component instance drawing it. */
+interface OverlayInstance {
+  kind: OverlayKind;
+  key: string;
+}
+
 /**
- * The overlay that was just put away, kept mounted (same instance, so a ticked box stays ticked)
- * while it plays its leaving animation. Decided during render so it is never dropped for a frame.
+ * The overlay shown now and the one just put away. Each opening is a new instance (its box
+ * unticked, the guide on its first step), even when it comes back while the last one still leaves;
+ * a leaving one keeps its instance (a ticked box stays ticked) while it plays its leaving animation.
+ * Decided during render so neither is dropped for a frame.
  */
-function useLeavingOverlay(current: OverlayKind | null, reduced: boolean): OverlayKind | null {
-  const last = useRef(current);
-  const leaving = useRef<OverlayKind | null>(null);
+function useOverlayInstances(current: OverlayKind | null, reduced: boolean) {
+  const openings = useRef(0);
+  const shown = useRef<OverlayInstance | null>(null);
+  const leaving = useRef<OverlayInstance | null>(null);
   const [, tick] = useReducer((n: number) => n + 1, 0);
-  if (last.current !== current) {
-    leaving.current = last.current !== null && !reduced ? last.current : null;
-    last.current = current;
+  if ((shown.current?.kind ?? null) !== current) {
+    leaving.current = shown.current !== null && !reduced ? shown.current : null;
+    shown.current = current === null ? null : { kind: current, key: `${current}-${++openings.current}` };
   }
-  if (leaving.current === current) leaving.current = null;
-  const kind = leaving.current;
+  // Coming back replaces the leaving copy at once rather than drawing the same overlay twice.
+  if (leaving.current?.kind === current) leaving.current = null;
+  const gone = leaving.current;
   useEffect(() => {
-    if (!kind) return;
+    if (!gone) return;
     const t = setTimeout(() => {
-      if (leaving.current !== kind) return;
+      if (leaving.current !== gone) return;
       leaving.current = null;
       tick(0);
     }, kOverlayLeaveMs);
     return () => clearTimeout(t);
-  }, [kind]);
-  return kind;
+  }, [gone]);
+  return { shown: shown.current, leaving: gone };
 }
 
 function useReducedMotionQuery(): boolean {
@@ -63,8 +73,11 @@ function useReducedMotionQuery(): boolean {
   return reduced;
 }
 
-/** The gaming lock fades the whole pill away a moment after it switches on. */
-function useGamingFade(gaming: boolean): boolean {
+/**
+ * Whether the gaming fade is due: 420 ms after gaming mode switched on, counted from the switch
+ * and not from the tuck, so the gaming peek shown at the switch does not hold the fade back.
+ */
+function useGamingFadeDue(gaming: boolean): boolean {
   const [faded, setFaded] = useState(false);
   useEffect(() => {
     if (!gaming) {
@@ -122,7 +135,8 @@ export function Pill({ ctl }: { ctl: NotchController }) {
   const preset: MotionPreset = osReduced ? motionPresetOf("reduced") : motionPresetOf(theme.anim_style);
   const el = useRef<HTMLDivElement>(null);
   useSpringBox(el, shape, preset);
-  const faded = useGamingFade(shape.state === "tucked-gaming");
+  // A peek (the gaming one included) shows over the fade; the pill fades once it is tucked.
+  const faded = useGamingFadeDue(s.gamingMode) && shape.state === "tucked-gaming";
   const lyric = shape.state === "activity-lyric";
   const drag = useLyricDrag(ctl, lyric);
   const expanded = shape.state === "expanded" || shape.state === "expanded-eula";
@@ -162,7 +176,8 @@ export function Pill({ ctl }: { ctl: NotchController }) {
   };
 
   const scale = fontScaleOf(theme.font_scale);
-  const leaving = useLeavingOverlay(overlayOf(shape.state, s.guideOpen), preset.reduced);
+  const overlays = useOverlayInstances(overlayOf(shape.state, s.guideOpen), preset.reduced);
+  const leaving = overlays.leaving;
   // A leaving overlay keeps the size it had, even when the pill has started to shrink.
   const lastExpanded = useRef({ width: shape.width, height: shape.height });
   if (expanded) lastExpanded.current = { width: shape.width, height: shape.height };
@@ -267,12 +282,12 @@ export function Pill({ ctl }: { ctl: NotchController }) {
         onFocusOut={onFocusOut}
       >
         {expanded && theme.bg_mode === "animated" && <div class={`zivo-bg-layer ${animatedClass(theme.animated_bg)}`} aria-hidden="true" />}
-        <div key={contentKey(shape.state, s.guideOpen, peekSlot?.peek.id)} class="zivo-pill-content">
+        <div key={overlays.shown?.key ?? contentKey(shape.state, peekSlot?.peek.id)} class="zivo-pill-content">
           {content}
         </div>
         {leaving && (
-          <div key={leaving} class="zivo-pill-content zivo-pill-leaving" aria-hidden="true" inert>
-            {expandedBox(leaving === "consent" ? ConsentOverlay : GuideOverlay, "zivo-expanded-view leaving")}
+          <div key={leaving.key} class="zivo-pill-content zivo-pill-leaving" aria-hidden="true" inert>
+            {expandedBox(leaving.kind === "consent" ? ConsentOverlay : GuideOverlay, "zivo-expanded-view leaving")}
           </div>
         )}
       </div>
@@ -299,10 +314,9 @@ export function animatedClass(id: unknown): string {
   return typeof id === "string" && Object.hasOwn(kAnimatedClasses, id) ? kAnimatedClasses[id] : "zivo-bg-aurora";
 }
 
-function contentKey(state: string, guide: boolean, peekId: string | undefined): string {
-  // The overlays' keys match useLeavingOverlay's kinds, so a leaving one keeps its instance.
-  if (state === "expanded-eula") return "consent";
-  if (state === "expanded") return guide ? "guide" : "panel";
+/** The content's key when no overlay is shown (overlays key each opening themselves). */
+function contentKey(state: string, peekId: string | undefined): string {
+  if (state === "expanded") return "panel";
   if (state === "activity-lyric") return "activity";
   if (state === "peek") return `peek-${peekId}`;
   return state;

@@ -8,6 +8,7 @@ import { volumeAfterWheel, volumePeek } from "../../peeks";
 export class VolumeWheel {
   private asked: number | null = null;
   private lastRequest = 0;
+  private lastConfirmed = 0;
 
   constructor(private readonly ctx: Pick<FeatureContext, "state" | "commit" | "invoke" | "actions">) {}
 
@@ -21,6 +22,9 @@ export class VolumeWheel {
     this.ctx.invoke("set_volume", { level }).then(
       () => {
         settle();
+        // Confirmations may come back out of order: an older one must not undo a newer one.
+        if (request < this.lastConfirmed) return;
+        this.lastConfirmed = request;
         this.ctx.commit({ audio: { ...this.ctx.state.audio, master_volume: level } });
         this.ctx.actions.showPeek(volumePeek(level));
       },
