@@ -151,7 +151,13 @@ run_playwright e2e ZIVO_EXE="$repo/build/linux/zivo"
 
 # --- Windows: cross-compiled tests and zivo.exe under Wine ----------------------------------------
 case "$skip" in *" wine "*) ;; *)
-  run_ctest windows mingw native-mingw whole-programs
+  # The prefix is made once, before any Windows program starts; a half-made one is made again.
+  if ! scripts/wine-run.sh --prepare >"$log_dir/wine-prefix.log" 2>&1; then
+    tail -20 "$log_dir/wine-prefix.log"
+    step_failed "wine prefix" "$log_dir/wine-prefix.log"
+  else
+    run_ctest windows mingw native-mingw whole-programs
+  fi
   if [ -f build/mingw/zivo.exe ]; then
     wine_prefix="${ZIVO_WINEPREFIX:-$repo/build/wineprefix}"
     run_playwright e2e-wine ZIVO_EXE="$repo/build/mingw/zivo.exe" ZIVO_WRAPPER="$repo/scripts/wine-run.sh" \
