@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test runner, then prints one line "N passed, N failed[, N skipped]" summing
 # them all, with each runner's wall time. Exits non-zero when anything failed.
-# ZIVO_SKIP="wine fuzz" skips runners while developing.
+# ZIVO_SKIP="wine fuzz sanitize tsan desktop" skips runners while developing.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
@@ -102,6 +102,11 @@ esac
 # --- native unit tests with AddressSanitizer and UndefinedBehaviorSanitizer -----------------------
 case "$skip" in *" sanitize "*) ;; *)
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest sanitize sanitize native-sanitize ;;
+esac
+
+# --- the tests where threads meet, once with ThreadSanitizer (test preset tsan names them) ---------
+case "$skip" in *" tsan "*) ;; *)
+  run_ctest tsan tsan native-tsan ;;
 esac
 
 # --- fuzzers, a bounded number of runs each on a copy of their corpus -----------------------------

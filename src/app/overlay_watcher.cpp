@@ -68,8 +68,10 @@ int OverlayWatcher::tick() {
   in.taskbar.top = app_state_.taskbar_top;
   in.taskbar.canvas_height = app_state_.taskbar_canvas_height;
 
-  for (const WatcherAction& action : watcher_step(state_, in)) carry_out(action);
+  const auto actions = watcher_step(state_, in);
+  // Published before the actions: whoever has heard the hover event reads the same answer here.
   hovered_ = state_.hover;
+  for (const WatcherAction& action : actions) carry_out(action);
 
   slept_ms_ = choose_tick_ms(state_, in.pointer);
   return slept_ms_;

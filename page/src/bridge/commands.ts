@@ -110,7 +110,7 @@ export interface CommandTable {
   get_weather: Command<{ city: string; unit: string }, WeatherSnapshot>;
   fetch_ics_calendar: Command<{ url: string }, CalendarEvent[]>;
   check_for_updates: Command<{ feedUrl: string }, UpdateCheckResult>;
-  install_update: Command<{ downloadUrl: string; sha256: string }, null>;
+  install_update: Command<{ downloadUrl: string; sha256: string | null }, null>;
 }
 
 export type CommandName = keyof CommandTable;

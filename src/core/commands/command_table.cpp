@@ -43,7 +43,7 @@ constexpr A kPaths[] = {{"paths", "paths", T::TextList}};
 constexpr A kPath[] = {{"path", "path", T::Text}};
 constexpr A kWeather[] = {{"city", "city", T::Text}, {"unit", "unit", T::Text}};
 constexpr A kFeedUrl[] = {{"feedUrl", "feed_url", T::Text}};
-constexpr A kInstall[] = {{"downloadUrl", "download_url", T::Text}, {"sha256", "sha256", T::Text}};
+constexpr A kInstall[] = {{"downloadUrl", "download_url", T::Text}, {"sha256", "sha256", T::Text, true}};
 
 constexpr std::span<const A> kNone{};
 using R = ResultKind;
