@@ -326,8 +326,12 @@ Status WebView2Host::start() {
 int WebView2Host::run(PageBridge& bridge) {
   impl_->bridge = &bridge;
   impl_->media_workers = std::make_unique<TaskPool>(kMediaWorkers);
-  bridge.on_setup();
-  const int code = impl_->loop->run([&bridge] { bridge.on_exit(); });
+  int code = kSetupFailedExitCode;
+  if (bridge.on_setup()) {
+    code = impl_->loop->run([&bridge] { bridge.on_exit(); });
+  } else {
+    bridge.on_exit();
+  }
   // Reads still queued finish here; their answers find the loop ended and are dropped.
   impl_->media_workers.reset();
   impl_->bridge = nullptr;
