@@ -1,5 +1,7 @@
-// Zivo's entry point: start-up, then one host runs the windows and the loop.
+// Zivo's program: start-up, then one host runs the windows and the loop (src/entry/ calls it).
 //   zivo [--host=desktop|--host=browser] [--port N] [--page-dir DIR] [--test-hooks]
+#include "zivo_main.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -186,7 +188,7 @@ int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& star
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int zivo_main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
     zivo::show_fatal_message(kUsage.substr(0, kUsage.size() - 1));

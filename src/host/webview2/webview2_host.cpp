@@ -296,6 +296,8 @@ Status WebView2Host::start() {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   window_class.lpszClassName = kWindowClass;
+  // Zivo's icon, resource 1 of zivo.exe, for the window switcher and the task manager.
+  window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
   RegisterClassExW(&window_class);
 
   auto options = Make<CoreWebView2EnvironmentOptions>();
