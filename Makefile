@@ -2,7 +2,7 @@
 JOBS ?= 2
 CMAKE_BUILD = cmake --build --preset
 
-.PHONY: run test bench bootstrap page native native-sanitize native-fuzz native-mingw clean
+.PHONY: run test bench bootstrap page native native-sanitize native-tsan native-fuzz native-mingw clean
 
 run:
 	scripts/bootstrap.sh run
@@ -31,6 +31,10 @@ native:
 native-sanitize:
 	cmake --preset sanitize >/dev/null
 	$(CMAKE_BUILD) sanitize -j $(JOBS)
+
+native-tsan:
+	cmake --preset tsan >/dev/null
+	$(CMAKE_BUILD) tsan -j $(JOBS)
 
 native-fuzz:
 	cmake --preset fuzz >/dev/null

@@ -10,6 +10,8 @@ packages=(
   build-essential cmake pkg-config clang nlohmann-json3-dev libsqlite3-dev googletest libgtest-dev
   libbenchmark-dev ca-certificates
 )
+# The icons, drawn once as SVG and converted at build time: PNG sizes and the Windows .ico.
+packages+=(librsvg2-bin icoutils)
 # The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
 packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
 # Media sessions: MPRIS over GDBus; album art from the web through libcurl.

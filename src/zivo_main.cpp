@@ -1,6 +1,7 @@
-// Zivo's entry point: start-up, then one host runs the windows and the loop.
+// Zivo's program: start-up, then one host runs the windows and the loop (src/entry/ calls it).
 //   zivo [--host=desktop|--host=browser] [--port N] [--page-dir DIR] [--test-hooks]
-#include <cstdio>
+#include "zivo_main.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/diag_log.h"
 #include "app/startup.h"
 #include "core/shell/program_data.h"
 #include "host/browser/browser_host.h"
@@ -27,6 +29,7 @@
 #include "ports/audio_endpoints.h"
 #include "ports/environment.h"
 #include "ports/http_client.h"
+#include "ports/fatal_message.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
@@ -47,6 +50,7 @@ constexpr std::string_view kUsage =
     "usage: zivo [--host=browser] [--port N] [--page-dir DIR] [--test-hooks]\n";
 #endif
 constexpr std::string_view kBuildFailed = "error while building Zivo";
+constexpr int kBuildFailedExitCode = 1;
 
 struct Options {
   std::string host;  // empty: desktop where there is a display and the build has it, else browser
@@ -99,6 +103,22 @@ std::filesystem::path find_page_dir() {
   return zivo::path_from_utf8(ZIVO_SOURCE_PAGE_DIR);
 }
 
+// The one fatal failure: a host or the notch window could not be built. The reason goes to diag.log
+// (unless `log` is null: the app has written it already) and to the user; the process ends with 1.
+int build_failed(std::string_view reason, const zivo::DiagLog* log) {
+  const std::string text = std::string(kBuildFailed) + ": " + std::string(reason);
+  if (log != nullptr) log->append(text);
+  zivo::show_fatal_message(text);
+  return kBuildFailedExitCode;
+}
+
+// After a host's loop: set-up that could not build the notch window ends the process like a host
+// that could not start.
+int finished(const zivo::App& app, int exit_code) {
+  if (const auto& failure = app.setup_failure()) return build_failed(*failure, nullptr);
+  return exit_code;
+}
+
 // What every host hands the app from the system itself.
 struct SystemServices {
   std::unique_ptr<zivo::Launcher> launcher = zivo::make_system_launcher();
@@ -141,11 +161,13 @@ bool display_available() {
 
 // The desktop host with the X11 overlay: real pointer and keys, input shapes and peek pill windows.
 // Nothing when the display cannot be opened, so that the caller may fall back to the browser host.
-std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo::Startup& startup, char** argv) {
+std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo::Startup& startup,
+                                    const zivo::DiagLog& log, bool explicit_desktop, char** argv) {
   auto own_windows = std::make_shared<zivo::X11OwnWindows>();
   zivo::DesktopHost host({.page_dir = page_dir, .own_windows = own_windows});
   if (const zivo::Status started = host.start(); !started) {
-    std::cerr << kBuildFailed << ": " << started.error() << "\n";
+    if (explicit_desktop) return build_failed(started.error(), &log);
+    log.append(std::string(kBuildFailed) + ": " + started.error() + "; trying the browser host");
     return std::nullopt;
   }
   SystemServices services;
@@ -156,7 +178,7 @@ std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo:
   {
     zivo::App app(host, services.platform(pill_windows.get(), overlay_input.get(), &tray),
                   zivo::app_paths(startup.data_folder), std::move(startup.state));
-    exit_code = host.run(app);
+    exit_code = finished(app, host.run(app));
   }
   services.restart_if_updated(argv);
   return exit_code;
@@ -165,7 +187,7 @@ std::optional<int> run_desktop_host(const std::filesystem::path& page_dir, zivo:
 
 #ifdef ZIVO_HAS_WEBVIEW2_HOST
 // The Windows desktop host: WebView2 windows with the Win32 overlay, peek pills and tray.
-int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& startup) {
+int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& startup, const zivo::DiagLog& log) {
   auto own_windows = std::make_shared<zivo::Win32OwnWindows>();
   zivo::App* running_app = nullptr;
   zivo::WebView2Host host({.page_dir = page_dir,
@@ -175,10 +197,7 @@ int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& star
                            .on_view_suspended = [&running_app] {
                              if (zivo::App* app = running_app) app->trim_memory_after_suspend();
                            }});
-  if (const zivo::Status started = host.start(); !started) {
-    std::cerr << kBuildFailed << ": " << started.error() << "\n";
-    return 1;
-  }
+  if (const zivo::Status started = host.start(); !started) return build_failed(started.error(), &log);
   SystemServices services;
   auto overlay_input = zivo::make_win32_overlay_input(own_windows);
   auto pill_windows = zivo::make_win32_peek_pill_windows();
@@ -188,43 +207,42 @@ int run_webview2_host(const std::filesystem::path& page_dir, zivo::Startup& star
   running_app = &app;
   const int exit_code = host.run(app);
   running_app = nullptr;
-  return exit_code;
+  return finished(app, exit_code);
 }
 #endif
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int zivo_main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
-    std::cerr << kUsage;
+    zivo::show_fatal_message(kUsage.substr(0, kUsage.size() - 1));
     return 2;
   }
 
   auto startup = zivo::start_up();
-  if (!startup) {
-    std::cerr << startup.error() << "\n";
-    return 1;
-  }
+  if (!startup) return build_failed(startup.error(), nullptr);
+  const zivo::DiagLog log(startup.value().data_folder / zivo::kDiagLogName);
 
 #ifdef ZIVO_HAS_DESKTOP_HOST
   const bool explicit_desktop = options->host == "desktop";
   if (explicit_desktop || (options->host.empty() && display_available())) {
-    if (auto exit_code = run_desktop_host(options->page_dir.value_or(find_page_dir()), startup.value(), argv)) return *exit_code;
-    if (explicit_desktop) return 1;
+    if (auto exit_code = run_desktop_host(options->page_dir.value_or(find_page_dir()), startup.value(), log,
+                                          explicit_desktop, argv)) {
+      return *exit_code;
+    }
   }
 #endif
 #ifdef ZIVO_HAS_WEBVIEW2_HOST
-  if (options->host.empty()) return run_webview2_host(options->page_dir.value_or(find_page_dir()), startup.value());
+  if (options->host.empty()) return run_webview2_host(options->page_dir.value_or(find_page_dir()), startup.value(), log);
 #endif
   zivo::BrowserHost host({.page_dir = options->page_dir.value_or(find_page_dir()),
                           .port = options->port,
-                          .test_hooks = options->test_hooks});
-  const zivo::Status listening = host.start();
-  if (!listening) {
-    std::cerr << kBuildFailed << ": " << listening.error() << "\n";
-    return 1;
-  }
+                          .test_hooks = options->test_hooks,
+                          .refused_window = options->test_hooks
+                                                ? zivo::get_environment("ZIVO_TEST_REFUSE_WINDOW").value_or("")
+                                                : ""});
+  if (const zivo::Status listening = host.start(); !listening) return build_failed(listening.error(), &log);
   SystemServices services;
   int exit_code = 0;
   {
@@ -233,7 +251,7 @@ int main(int argc, char** argv) {
                   zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
 
     std::cout << "Zivo browser host: " << host.page_url() << std::endl;
-    exit_code = host.run(app);
+    exit_code = finished(app, host.run(app));
   }
   services.restart_if_updated(argv);
   return exit_code;

@@ -96,6 +96,17 @@ function rawGet(url: string, headers: Record<string, string>): Promise<number> {
   });
 }
 
+function rawPost(url: string, headers: Record<string, string>, body: string): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const req = httpRequest(url, { method: "POST", headers: { "Content-Type": "application/json", ...headers } }, (res) => {
+      res.resume();
+      resolve(res.statusCode ?? 0);
+    });
+    req.on("error", reject);
+    req.end(body);
+  });
+}
+
 test("the host refuses requests without the token or with a foreign Host header", async () => {
   const { origin, pathname } = new URL(host.url);
   const token = pathname.split("/")[1];
@@ -106,20 +117,31 @@ test("the host refuses requests without the token or with a foreign Host header"
   expect(await rawGet(host.url, { Host: `evil.example:${port}` })).toBe(403);
 });
 
-test("a web page from elsewhere cannot call commands", async ({ page }) => {
+test("a call with the right token and Host but a foreign Origin is refused and never runs", async ({ page }) => {
+  const bridge = host.base + "bridge/call";
+  const quit = JSON.stringify({ id: 1, cmd: "quit_zivo", args: {} });
+  // Only the Origin is wrong here, so the Origin check alone must refuse.
+  expect(await rawPost(bridge, { Origin: "http://evil.example" }, quit)).toBe(403);
+  expect(await rawPost(bridge, { Origin: "null" }, quit)).toBe(403);
+
+  // A page of another origin that knows the whole address.
   await page.goto("about:blank");
-  const { origin } = new URL(host.url);
-  const outcome = await page.evaluate(async (target) => {
-    try {
-      const res = await fetch(target + "/bridge/call", {
-        method: "POST",
-        body: JSON.stringify({ id: 1, cmd: "quit_zivo", args: {} }),
-      });
-      return res.status;
-    } catch {
-      return "blocked";
-    }
-  }, origin);
+  const outcome = await page.evaluate(
+    async ({ target, body }) => {
+      try {
+        const res = await fetch(target, { method: "POST", body });
+        return res.status;
+      } catch {
+        return "blocked";
+      }
+    },
+    { target: bridge, body: quit },
+  );
   expect(outcome === 403 || outcome === "blocked").toBe(true);
+
+  // The same call from the host's own origin goes through: the refusals above were the Origin's.
+  // Had a quit run, the loop would have ended before this one is answered.
+  const version = JSON.stringify({ id: 2, cmd: "get_app_version", args: {} });
+  expect(await rawPost(bridge, { Origin: new URL(host.url).origin }, version)).toBe(200);
   expect(host.process.exitCode).toBeNull();
 });

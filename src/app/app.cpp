@@ -91,11 +91,12 @@ MediaResponse App::on_media_request(std::string_view path, std::optional<std::st
   return serve_media(paths_.media_folder, path, range);
 }
 
-void App::on_setup() {
+Status App::on_setup() {
   const Status built = shell_.create_window(notch_window_spec());
   if (!built) {
-    diag_.append("notch window build failed: " + built.error());
-    return;
+    setup_failure_ = "notch window build failed: " + built.error();
+    diag_.append(*setup_failure_);
+    return fail(*setup_failure_);
   }
   // Never activated by a click; click-through until the overlay watcher finds the pointer over
   // the pill.
@@ -115,6 +116,7 @@ void App::on_setup() {
   for (auto& feature : features_) feature->setup();
   status_loop_.start();
   startup_trim_.start(kStartupTrimDelay, [this] { trimmer_.trim(); });
+  return ok_status();
 }
 
 void App::on_exit() {

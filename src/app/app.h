@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,9 +67,13 @@ class App : public PageBridge {
                Reply reply) override;
   void on_emit(std::string_view label, std::string_view event, const Json& payload) override;
   MediaResponse on_media_request(std::string_view path, std::optional<std::string_view> range) override;
-  void on_setup() override;
+  // Builds the notch window, then the tray and the watcher. Without the notch window Zivo has
+  // nothing to show: the failure is written to diag.log and kept for setup_failure().
+  Status on_setup() override;
   void on_exit() override;
   Json debug_snapshot() override;
+  // Why set-up failed, once it has.
+  const std::optional<std::string>& setup_failure() const { return setup_failure_; }
 
   AppState& state() { return app_state_; }
   EventBus& bus() { return bus_; }
@@ -121,6 +127,7 @@ class App : public PageBridge {
   std::vector<std::unique_ptr<Feature>> features_;
   std::unique_ptr<OverlayWatcher> watcher_;
   DelayedTask startup_trim_;
+  std::optional<std::string> setup_failure_;
   // Last, so it is the first to go: its drained jobs may still use every member above.
   TaskPool pool_;
 };

@@ -14,6 +14,9 @@ namespace zivo {
 
 using Reply = std::function<void(Result<Json>)>;
 
+// What a host's run() returns when set-up failed.
+inline constexpr int kSetupFailedExitCode = 1;
+
 class PageBridge {
  public:
   virtual ~PageBridge() = default;
@@ -25,8 +28,9 @@ class PageBridge {
   virtual void on_emit(std::string_view label, std::string_view event, const Json& payload) = 0;
   // A worker thread of the host, never the event loop; may read files.
   virtual MediaResponse on_media_request(std::string_view path, std::optional<std::string_view> range) = 0;
-  // Event-loop thread, once, before any window is shown.
-  virtual void on_setup() = 0;
+  // Event-loop thread, once, before any window is shown. A failure means the program cannot run:
+  // the host then calls on_exit() and returns without running its loop.
+  virtual Status on_setup() = 0;
   // Event-loop thread, when the loop is about to end for any reason.
   virtual void on_exit() = 0;
   // Any thread. Runtime values (hit boxes, flags) that a test host may show; read-only.

@@ -269,12 +269,14 @@ TEST(DesktopPages, PagePolicyAdmitsTheMediaOriginForImagesMediaAndFetches) {
 struct LoggingBridge : PageBridge {
   std::vector<std::string> log;
   std::function<void()> setup;
+  Status setup_result = ok_status();
   void on_call(std::string_view, std::string_view, const Json&, const std::optional<CallOrder>&, Reply reply) override { reply(fail("not here")); }
   void on_emit(std::string_view, std::string_view, const Json&) override {}
   MediaResponse on_media_request(std::string_view, std::optional<std::string_view>) override { return {404, {}, {}}; }
-  void on_setup() override {
+  Status on_setup() override {
     log.push_back("setup");
     if (setup) setup();
+    return setup_result;
   }
   void on_exit() override { log.push_back("exit"); }
 };
@@ -318,6 +320,15 @@ TEST(DesktopHostLoop, PostsFromAnyThreadRunInOrderAndQuitEndsTheLoopAfterTheExit
   // After the loop has ended, posts are dropped rather than run or kept.
   host.post([&] { bridge.log.push_back("late"); });
   EXPECT_EQ(bridge.log.back(), "exit");
+
+  // A set-up that failed runs no loop: what was posted meanwhile never runs, and the code says so.
+  DesktopHost failing({.page_dir = page, .own_windows = nullptr});
+  ASSERT_TRUE(failing.start().ok());
+  LoggingBridge broken;
+  broken.setup_result = fail("no notch window");
+  broken.setup = [&] { failing.post([&] { broken.log.push_back("task"); }); };
+  EXPECT_EQ(failing.run(broken), kSetupFailedExitCode);
+  EXPECT_EQ(broken.log, (std::vector<std::string>{"setup", "exit"}));
 
   // No tray host runs on a bare X server: the icon is still made, it just never shows.
   DesktopTray tray;

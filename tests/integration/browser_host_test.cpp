@@ -62,8 +62,9 @@ class FakeApp : public PageBridge {
                          "abcd"};
   }
 
-  void on_setup() override {
+  Status on_setup() override {
     setup_thread_ = std::this_thread::get_id();
+    if (setup_failure_) return fail(*setup_failure_);
     EXPECT_TRUE(shell_.create_window({.label = "main", .url = "index.html", .title = "Zivo", .width = 780, .height = 300}));
     EXPECT_TRUE(shell_.create_window({.label = "taskbar",
                                       .url = "index.html?window=taskbar",
@@ -72,6 +73,7 @@ class FakeApp : public PageBridge {
                                       .height = 72,
                                       .visible = false}));
     set_up_.set_value();
+    return ok_status();
   }
 
   void on_exit() override {
@@ -96,6 +98,7 @@ class FakeApp : public PageBridge {
 
   std::promise<void> set_up_;
   std::thread::id setup_thread_, exit_thread_;
+  std::optional<std::string> setup_failure_;  // set: on_setup fails with it
   std::atomic<bool> exited_{false};
 
  private:
@@ -788,6 +791,22 @@ TEST(BrowserHostLoop, RunsPostedTasksInOrderOnItsThreadUntilQuitFromAnotherThrea
   EXPECT_EQ(app.setup_thread_, std::this_thread::get_id());
   EXPECT_EQ(task_thread, std::this_thread::get_id());
   EXPECT_EQ(app.exit_thread_, std::this_thread::get_id());
+  std::filesystem::remove_all(page);
+}
+
+TEST(BrowserHostLoop, AFailedSetUpEndsTheRunWithItsOwnCodeAfterTheExitHookAndRunsNothing) {
+  const auto page = fresh_folder("zivo-browser-host-setup");
+  write(page / "index.html", kIndex);
+  BrowserHost host({.page_dir = page});
+  FakeApp app(host);
+  app.setup_failure_ = "notch window build failed: no display";
+  ASSERT_TRUE(host.start());
+  bool ran = false;
+  host.post([&] { ran = true; });
+
+  EXPECT_EQ(host.run(app), kSetupFailedExitCode);
+  EXPECT_TRUE(app.exited_);
+  EXPECT_FALSE(ran);
   std::filesystem::remove_all(page);
 }
 

@@ -252,7 +252,7 @@ TEST_F(AppCommands, PageEmitsFanOutToEveryWindow) {
 }
 
 TEST_F(AppCommands, SetUpBuildsTheClickThroughNotchWindowAtTheTopCentre) {
-  app_.on_setup();
+  ASSERT_TRUE(app_.on_setup());
   ASSERT_TRUE(shell_.windows_.contains("main"));
   EXPECT_EQ(shell_.windows_["main"].width, 780);
   EXPECT_EQ(shell_.windows_["main"].height, 300);
@@ -263,7 +263,7 @@ TEST_F(AppCommands, SetUpBuildsTheClickThroughNotchWindowAtTheTopCentre) {
 }
 
 TEST_F(AppCommands, NotchPositionMovesTheWindowAndTellsTheWatcherButLeavesTheThemeAlone) {
-  app_.on_setup();
+  ASSERT_TRUE(app_.on_setup());
   struct Case {
     const char* align;
     double scale;
@@ -294,7 +294,7 @@ TEST_F(AppCommands, NotchPositionMovesTheWindowAndTellsTheWatcherButLeavesTheThe
 }
 
 TEST_F(AppCommands, InputFocusSetsTheFlagAndLetsTheWindowTakeTheFocusOnlyMeanwhile) {
-  app_.on_setup();
+  ASSERT_TRUE(app_.on_setup());
   EXPECT_FALSE(shell_.focusable_["main"]);
   ASSERT_TRUE(call("set_input_focus", Json{{"focused", true}}));
   EXPECT_TRUE(app_.state().notch_input_focus);
@@ -330,7 +330,7 @@ TEST_F(AppCommands, LaunchAtStartupReportsTheEntryAndPassesFailuresOnAsText) {
 }
 
 TEST_F(AppCommands, OverlayAndResourceCommandsRefuseBadArgumentsBeforeTheyRun) {
-  app_.on_setup();
+  ASSERT_TRUE(app_.on_setup());
   const WindowRect placed = shell_.rects_["main"];
   struct Case {
     const char* cmd;

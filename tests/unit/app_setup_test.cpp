@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -92,7 +94,7 @@ TEST(AppSetup, ShowsTheTrayAndRunsTheWatcherUntilExit) {
   RecordingPills pills;
   {
     App app(shell, {launcher, memory, entry, &pills, &input, &tray}, app_paths(folder), default_state());
-    app.on_setup();
+    ASSERT_TRUE(app.on_setup());
 
     EXPECT_TRUE(tray.tooltip.starts_with("Zivo\n"));
     EXPECT_EQ(tray.items.size(), 11u);
@@ -179,10 +181,45 @@ TEST(AppSetup, WithoutOptionalPartsThereIsNoWatcherAndNoTray) {
   testing::MemoryStartupEntry entry;
   {
     App app(shell, {launcher, memory, entry}, app_paths(folder), default_state());
-    app.on_setup();
+    ASSERT_TRUE(app.on_setup());
     EXPECT_FALSE(app.debug_snapshot()["overlay_watcher"]);
     app.on_exit();
   }
+  std::filesystem::remove_all(folder);
+}
+
+// A shell that cannot build windows, as a host without a usable display or web view.
+class BrokenWindowShell : public testing::WindowShell {
+ public:
+  Status create_window(const WindowSpec&) override { return fail("the web view runtime is missing"); }
+};
+
+TEST(AppSetup, WithoutTheNotchWindowSetUpFailsWithTheReasonInTheLogAndStartsNothingElse) {
+  const auto folder = fresh_folder();
+  BrokenWindowShell shell;
+  testing::RecordingLauncher launcher;
+  testing::CountingMemory memory;
+  testing::MemoryStartupEntry entry;
+  RecordingTray tray;
+  SharedInput input;
+  RecordingPills pills;
+  {
+    App app(shell, {launcher, memory, entry, &pills, &input, &tray}, app_paths(folder), default_state());
+    const Status set_up = app.on_setup();
+    ASSERT_FALSE(set_up);
+    EXPECT_EQ(set_up.error(), "notch window build failed: the web view runtime is missing");
+    EXPECT_EQ(app.setup_failure(), set_up.error());
+    EXPECT_TRUE(tray.items.empty()) << "no tray without the notch";
+    EXPECT_FALSE(app.debug_snapshot()["overlay_watcher"]);
+    app.on_exit();
+  }
+  std::string text;
+  {
+    std::ifstream log(folder / "diag.log");  // closed before the folder goes: Windows refuses otherwise
+    text.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(text.find("] notch window build failed: the web view runtime is missing\n"), std::string::npos) << text;
+  EXPECT_EQ(memory.trims, 0) << "no start-up trim is scheduled";
   std::filesystem::remove_all(folder);
 }
 

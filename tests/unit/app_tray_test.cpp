@@ -35,7 +35,7 @@ bool eventually(Condition condition) {
 class AppTray : public ::testing::Test {
  protected:
   AppTray() : folder_(fresh_folder()), app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {
-    app_.on_setup();
+    EXPECT_TRUE(app_.on_setup());
   }
   ~AppTray() override { std::filesystem::remove_all(folder_); }
 

@@ -79,6 +79,12 @@ TEST(CommandArgs, NullableArgumentsMayBeNullOrLeftOut) {
   auto given = check_command_args(detach, Json{{"x", 10}, {"y", nullptr}});
   ASSERT_TRUE(given);
   EXPECT_EQ(given.value()["x"], 10);
+
+  // A feed without a digest gives the page a null `sha256`; the install still runs.
+  auto unsigned_update =
+      check_command_args(*find_command("install_update"), Json{{"downloadUrl", "https://x/a.exe"}, {"sha256", nullptr}});
+  ASSERT_TRUE(unsigned_update) << unsigned_update.error();
+  EXPECT_EQ(unsigned_update.value(), (Json{{"download_url", "https://x/a.exe"}, {"sha256", nullptr}}));
 }
 
 TEST(CommandTable, UnknownNamesAreNamedInTheText) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "windows_test_support.h"
@@ -25,6 +26,44 @@ bool under_wine() {
 
 constexpr const wchar_t* kRelaunchedVariable = L"ZIVO_TEST_HEADLESS_DESKTOP";
 constexpr const wchar_t* kWineDriversKey = L"Software\\Wine\\Drivers";
+// Beside the driver while it is switched: the value to put back, empty when there was none. A run
+// that is killed leaves it behind, and the next run puts the value back before anything else.
+constexpr const wchar_t* kSavedDriverValue = L"ZivoTestsSavedGraphics";
+
+void set_text(HKEY key, const wchar_t* name, const std::wstring& text) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+std::optional<std::wstring> get_text(HKEY key, const wchar_t* name) {
+  wchar_t value[64] = {};
+  DWORD size = sizeof value - sizeof(wchar_t);
+  if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(value);
+}
+
+// Puts the user's graphics driver back when a switch is still noted.
+void restore_graphics_driver(HKEY key) {
+  const auto saved = get_text(key, kSavedDriverValue);
+  if (!saved) return;
+  if (saved->empty()) {
+    RegDeleteValueW(key, L"Graphics");
+  } else {
+    set_text(key, L"Graphics", *saved);
+  }
+  RegDeleteValueW(key, kSavedDriverValue);
+}
+
+void restore_graphics_driver_left_by_a_killed_run() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kWineDriversKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  restore_graphics_driver(key);
+  RegCloseKey(key);
+}
 
 // The graphics driver is read when a desktop's first window appears, so a fresh desktop picks up
 // the value set just before; the previous value is put back once the run is over.
@@ -34,13 +73,9 @@ int run_on_null_driver_desktop() {
                       &key, nullptr) != ERROR_SUCCESS) {
     return -1;
   }
-  wchar_t previous[64] = {};
-  DWORD previous_size = sizeof previous - sizeof(wchar_t);
-  const bool had_previous =
-      RegQueryValueExW(key, L"Graphics", nullptr, nullptr, reinterpret_cast<BYTE*>(previous), &previous_size) ==
-      ERROR_SUCCESS;
-  const wchar_t null_driver[] = L"null";
-  RegSetValueExW(key, L"Graphics", 0, REG_SZ, reinterpret_cast<const BYTE*>(null_driver), sizeof null_driver);
+  // The note first: killed at any point from here on, the next run restores.
+  set_text(key, kSavedDriverValue, get_text(key, L"Graphics").value_or(L""));
+  set_text(key, L"Graphics", L"null");
 
   SetEnvironmentVariableW(kRelaunchedVariable, L"1");
   wchar_t desktop[] = L"WinSta0\\zivo-tests";
@@ -58,11 +93,7 @@ int run_on_null_driver_desktop() {
     CloseHandle(process.hProcess);
   }
 
-  if (had_previous) {
-    RegSetValueExW(key, L"Graphics", 0, REG_SZ, reinterpret_cast<const BYTE*>(previous), previous_size);
-  } else {
-    RegDeleteValueW(key, L"Graphics");
-  }
+  restore_graphics_driver(key);
   RegCloseKey(key);
   return static_cast<int>(exit_code);
 }
@@ -72,8 +103,10 @@ int run_on_null_driver_desktop() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == zivo_test::kHelperWindowFlag) return zivo_test::run_helper_window();
   if (argc > 1 && std::string(argv[1]) == zivo_test::kHelperIdleFlag) return zivo_test::run_helper_idle();
-  if (!can_create_windows() && under_wine() && GetEnvironmentVariableW(kRelaunchedVariable, nullptr, 0) == 0) {
-    return run_on_null_driver_desktop();
+  const bool relaunched = GetEnvironmentVariableW(kRelaunchedVariable, nullptr, 0) != 0;
+  if (under_wine() && !relaunched) {
+    restore_graphics_driver_left_by_a_killed_run();
+    if (!can_create_windows()) return run_on_null_driver_desktop();
   }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -51,7 +51,17 @@ export function zivoExe(): string {
   return fromEnv ? path.resolve(fromEnv) : path.resolve(pageDir, "../build/linux/zivo");
 }
 
-export async function startZivoHost(options: ZivoHostOptions = {}): Promise<ZivoHost> {
+interface PreparedRun {
+  command: string;
+  argv: string[];
+  env: NodeJS.ProcessEnv;
+  dataDir: string;
+  ownsDataDir: boolean;
+  programDataDir: string;
+  wrapped: boolean;
+}
+
+function prepareRun(options: ZivoHostOptions): PreparedRun {
   // Wine sets LOCALAPPDATA itself from its prefix, whatever the caller passes: there the tests use
   // that folder (ZIVO_E2E_DATA_ROOT), emptied of Zivo's files before each start.
   const fixedRoot = options.dataDir ? undefined : process.env.ZIVO_E2E_DATA_ROOT;
@@ -71,10 +81,48 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
   const args = ["--host=browser", "--port", "0", ...(options.testHooks ? ["--test-hooks"] : []), ...(options.args ?? [])];
   const exe = options.exe ?? zivoExe();
   const [command, argv] = wrapper ? [wrapper, [exe, ...args]] : [exe, args];
-  const child = spawn(command, argv, {
-    env: { ...process.env, ...options.env, LOCALAPPDATA: dataDir },
-    stdio: ["ignore", "pipe", "pipe"],
+  const env = { ...process.env, ...options.env, LOCALAPPDATA: dataDir };
+  return { command, argv, env, dataDir, ownsDataDir, programDataDir, wrapped: wrapper !== undefined };
+}
+
+export interface ZivoRun {
+  /** The exit code, or null when a signal ended the process. */
+  code: number | null;
+  stdout: string;
+  stderr: string;
+  /** dataDir/Zivo, left in place for the caller to read. */
+  programDataDir: string;
+  /** Removes a data folder this helper made. */
+  cleanUp(): void;
+}
+
+/** Runs the program once to its end, for starts that are meant to fail. */
+export async function runZivoToExit(options: ZivoHostOptions = {}): Promise<ZivoRun> {
+  const run = prepareRun(options);
+  const child = spawn(run.command, run.argv, { env: run.env, stdio: ["ignore", "pipe", "pipe"] });
+  let stdout = "";
+  let stderr = "";
+  child.stdout!.setEncoding("utf8").on("data", (chunk: string) => (stdout += chunk));
+  child.stderr!.setEncoding("utf8").on("data", (chunk: string) => (stderr += chunk));
+  // "close", not "exit": both pipes have been read to their end.
+  const code = await new Promise<number | null>((resolve, reject) => {
+    child.once("error", reject);
+    child.once("close", (exitCode) => resolve(exitCode));
   });
+  return {
+    code,
+    stdout,
+    stderr,
+    programDataDir: run.programDataDir,
+    cleanUp: () => {
+      if (run.ownsDataDir) rmSync(run.dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startZivoHost(options: ZivoHostOptions = {}): Promise<ZivoHost> {
+  const { command, argv, env, dataDir, ownsDataDir, programDataDir, wrapped } = prepareRun(options);
+  const child = spawn(command, argv, { env, stdio: ["ignore", "pipe", "pipe"] });
 
   // Both pipes are read for the whole run: a full pipe would stall the host.
   let stderr = "";
@@ -130,7 +178,7 @@ export async function startZivoHost(options: ZivoHostOptions = {}): Promise<Zivo
     if (ownsDataDir && !opts.keepData) rmSync(dataDir, { recursive: true, force: true });
   };
 
-  const timeoutMs = options.timeoutMs ?? (wrapper ? 60000 : 15000);
+  const timeoutMs = options.timeoutMs ?? (wrapped ? 60000 : 15000);
   let url: string;
   try {
     url = await new Promise<string>((resolve, reject) => {

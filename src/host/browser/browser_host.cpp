@@ -195,7 +195,11 @@ int BrowserHost::run(PageBridge& bridge) {
     if (auto started = start(); !started) return 1;
   }
   bridge_ = &bridge;
-  bridge.on_setup();
+  if (!bridge.on_setup()) {
+    bridge.on_exit();
+    bridge_ = nullptr;
+    return kSetupFailedExitCode;
+  }
   server_.start();
 
   int exit_code = 0;
@@ -262,6 +266,9 @@ void BrowserHost::deliver_to(std::string_view label, const std::string& message)
 
 Status BrowserHost::create_window(const WindowSpec& details) {
   if (details.label.empty()) return fail("a window needs a label");
+  if (options_.test_hooks && details.label == options_.refused_window) {
+    return fail("window refused by the test hooks: " + details.label);
+  }
   std::lock_guard lock(table_mutex_);
   if (windows_.contains(details.label)) return fail("window already exists: " + details.label);
   windows_.emplace(details.label, WindowRecord{details, WindowRect{0, 0, details.width, details.height}, details.visible, false});

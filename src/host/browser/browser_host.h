@@ -25,6 +25,8 @@ struct BrowserHostOptions {
   std::filesystem::path page_dir;  // the built page bundle, holding index.html
   std::uint16_t port = 0;          // 0 = any free port
   bool test_hooks = false;
+  // With the test hooks: create_window fails for this label, as a host without a usable web view.
+  std::string refused_window{};
 };
 
 class BrowserHost : public Shell {
@@ -44,7 +46,8 @@ class BrowserHost : public Shell {
   PeekPillWindows& pill_windows() { return pills_; }
 
   // Calls bridge.on_setup() on this thread, serves requests and runs posted tasks until quit(),
-  // then calls bridge.on_exit(), stops serving and returns the exit code. Once per host.
+  // then calls bridge.on_exit(), stops serving and returns the exit code; kSetupFailedExitCode,
+  // without serving, when set-up fails. Once per host.
   int run(PageBridge& bridge);
 
   // --- Shell ---

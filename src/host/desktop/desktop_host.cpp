@@ -390,11 +390,12 @@ int DesktopHost::run(PageBridge& bridge) {
   const guint term = g_unix_signal_add(SIGTERM, &Impl::on_quit_signal, &self);
   const guint interrupt = g_unix_signal_add(SIGINT, &Impl::on_quit_signal, &self);
 
-  bridge.on_setup();
-  bool quit_early = false;
+  const bool set_up = bridge.on_setup().ok();
+  bool quit_early = !set_up;
   {
     std::lock_guard lock(self.loop_mutex);
-    quit_early = self.exit_code.has_value();
+    quit_early = quit_early || self.exit_code.has_value();
+    if (!set_up) self.exit_code = kSetupFailedExitCode;
   }
   if (!quit_early) g_main_loop_run(self.loop);
 

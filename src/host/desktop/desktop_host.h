@@ -33,7 +33,8 @@ class DesktopHost : public Shell {
   Status start();
 
   // Calls bridge.on_setup() on this thread, runs the GTK loop until quit(), SIGTERM or SIGINT, then
-  // calls bridge.on_exit() and returns the exit code. Once per host.
+  // calls bridge.on_exit() and returns the exit code; kSetupFailedExitCode, without running the
+  // loop, when set-up fails. Once per host.
   int run(PageBridge& bridge);
 
   // --- Shell ---

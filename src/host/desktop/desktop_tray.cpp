@@ -7,35 +7,17 @@
 
 #include <filesystem>
 
+#include "ports/environment.h"
+
 namespace zivo {
 namespace {
 
-constexpr int kIconSize = 32;
-constexpr std::string_view kIconName = "zivo-tray";
+constexpr const char* kIconName = "zivo";
 
-// The notch at rest: a black pill with two eyes, drawn here so the build needs no image files.
-GdkPixbuf* draw_icon() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
-  cairo_t* cr = cairo_create(surface);
-  const double x = 2, y = 9, w = kIconSize - 4, h = 14, r = h / 2;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, G_PI / 2);
-  cairo_arc(cr, x + r, y + r, r, G_PI / 2, 3 * G_PI / 2);
-  cairo_close_path(cr);
-  cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgb(cr, 0.55, 0.55, 0.6);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  for (const double eye : {kIconSize / 2.0 - 5, kIconSize / 2.0 + 5}) {
-    cairo_arc(cr, eye, y + r, 2.5, 0, 2 * G_PI);
-    cairo_fill(cr);
-  }
-  cairo_destroy(cr);
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, kIconSize, kIconSize);
-  cairo_surface_destroy(surface);
-  return pixbuf;
+// Zivo's icon as the build converted it from assets/zivo.svg: an icon theme folder beside the
+// executable, holding hicolor/<size>x<size>/apps/zivo.png.
+std::filesystem::path icon_theme_folder() {
+  return std::filesystem::path(executable_path()).parent_path() / "icons";
 }
 
 }  // namespace
@@ -44,7 +26,6 @@ struct DesktopTray::Impl {
   std::function<void(std::string_view)> on_select;
   std::vector<std::string> ids;
   GtkWidget* menu = nullptr;
-  GdkPixbuf* icon = nullptr;
 #ifdef ZIVO_HAS_APPINDICATOR
   AppIndicator* indicator = nullptr;
 #else
@@ -73,7 +54,6 @@ DesktopTray::~DesktopTray() {
   if (impl_->status_icon != nullptr) g_object_unref(impl_->status_icon);
 #endif
   if (impl_->menu != nullptr) g_object_unref(impl_->menu);
-  if (impl_->icon != nullptr) g_object_unref(impl_->icon);
 }
 
 Status DesktopTray::show(const std::string& tooltip, const std::vector<TrayItem>& items,
@@ -91,23 +71,21 @@ Status DesktopTray::show(const std::string& tooltip, const std::vector<TrayItem>
     gtk_menu_shell_append(GTK_MENU_SHELL(self.menu), item);
   }
   gtk_widget_show_all(self.menu);
-  self.icon = draw_icon();
+  const std::filesystem::path themes = icon_theme_folder();
 
 #ifdef ZIVO_HAS_APPINDICATOR
-  // A StatusNotifier host loads the icon by name from a folder, so the drawing goes to a file.
-  const std::filesystem::path folder = std::filesystem::path(g_get_user_cache_dir()) / "zivo";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  const std::string file = (folder / (std::string(kIconName) + ".png")).string();
-  gdk_pixbuf_save(self.icon, file.c_str(), "png", nullptr, nullptr);  // without it the host shows a blank icon
-  self.indicator = app_indicator_new_with_path("zivo", std::string(kIconName).c_str(),
-                                               APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder.c_str());
+  // A StatusNotifier host looks the icon up by name in the theme folder it is given.
+  self.indicator = app_indicator_new_with_path("zivo", kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                               themes.c_str());
   if (self.indicator == nullptr) return fail("the tray icon could not be made");
   app_indicator_set_title(self.indicator, tooltip.c_str());
   app_indicator_set_menu(self.indicator, GTK_MENU(self.menu));
   app_indicator_set_status(self.indicator, APP_INDICATOR_STATUS_ACTIVE);
 #else
-  self.status_icon = gtk_status_icon_new_from_pixbuf(self.icon);
+  const std::filesystem::path file = themes / "hicolor" / "32x32" / "apps" / (std::string(kIconName) + ".png");
+  std::error_code missing;
+  self.status_icon = std::filesystem::exists(file, missing) ? gtk_status_icon_new_from_file(file.c_str())
+                                                             : gtk_status_icon_new_from_icon_name(kIconName);
   gtk_status_icon_set_tooltip_text(self.status_icon, tooltip.c_str());
   gtk_status_icon_set_title(self.status_icon, tooltip.c_str());
   // Either button opens the menu: the icon has nothing else to do.

@@ -9,11 +9,11 @@
 #include <WebView2EnvironmentOptions.h>
 
 #include <map>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/task_pool.h"
 #include "core/bridge/bridge_protocol.h"
 #include "core/shell/shell_config.h"
 #include "host/webview2/webview2_pages.h"
@@ -34,6 +34,8 @@ namespace {
 constexpr const wchar_t* kWindowClass = L"ZivoWebView2Window";
 constexpr std::string_view kNoRuntime = "WebView2 runtime is not available (HRESULT ";
 constexpr std::string_view kNoPageDir = "page folder not found: ";
+// Staged media is read from files; a video's ranges come a few at a time.
+constexpr unsigned kMediaWorkers = 2;
 
 std::string hresult_text(std::string_view prefix, HRESULT hr) {
   char code[16];
@@ -71,6 +73,9 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
   ComPtr<ICoreWebView2Environment> environment;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
   PageBridge* bridge = nullptr;
+  // Reads staged media for the web view while run() runs; joined before run() returns, so no read
+  // outlives the bridge it calls.
+  std::unique_ptr<TaskPool> media_workers;
   bool com_ready = false;
 
   Window* find(std::string_view label) {
@@ -189,12 +194,12 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
     }
     // Files are read on a worker; the answer is handed to the web view back on the loop.
     ComPtr<ICoreWebView2Deferral> deferral;
-    if (FAILED(args->GetDeferral(&deferral)) || bridge == nullptr) return;
+    if (bridge == nullptr || !media_workers || FAILED(args->GetDeferral(&deferral))) return;
     ComPtr<ICoreWebView2WebResourceRequestedEventArgs> held(args);
     std::weak_ptr<Impl> weak = weak_from_this();
     PageBridge* page_bridge = bridge;
-    std::thread([weak, page_bridge, path = *media_path, range, held = std::move(held),
-                 deferral = std::move(deferral)]() mutable {
+    media_workers->submit([weak, page_bridge, path = *media_path, range, held = std::move(held),
+                           deferral = std::move(deferral)]() mutable {
       WebResponse response = web_response_from(
           page_bridge->on_media_request(path, range ? std::optional<std::string_view>(*range) : std::nullopt));
       // The web view's objects are released on the loop thread, where they live.
@@ -205,7 +210,7 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
           deferral->Complete();
         });
       }
-    }).detach();
+    });
   }
 
   // Loop thread: the controller for `window` is ready.
@@ -291,6 +296,8 @@ Status WebView2Host::start() {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   window_class.lpszClassName = kWindowClass;
+  // Zivo's icon, resource 1 of zivo.exe, for the window switcher and the task manager.
+  window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
   RegisterClassExW(&window_class);
 
   auto options = Make<CoreWebView2EnvironmentOptions>();
@@ -320,8 +327,15 @@ Status WebView2Host::start() {
 
 int WebView2Host::run(PageBridge& bridge) {
   impl_->bridge = &bridge;
-  bridge.on_setup();
-  const int code = impl_->loop->run([&bridge] { bridge.on_exit(); });
+  impl_->media_workers = std::make_unique<TaskPool>(kMediaWorkers);
+  int code = kSetupFailedExitCode;
+  if (bridge.on_setup()) {
+    code = impl_->loop->run([&bridge] { bridge.on_exit(); });
+  } else {
+    bridge.on_exit();
+  }
+  // Reads still queued finish here; their answers find the loop ended and are dropped.
+  impl_->media_workers.reset();
   impl_->bridge = nullptr;
   return code;
 }

@@ -36,7 +36,8 @@ class WebView2Host : public Shell {
   Status start();
 
   // Calls bridge.on_setup() on this thread, runs the message loop until quit(), then calls
-  // bridge.on_exit() and returns the exit code.
+  // bridge.on_exit() and returns the exit code; kSetupFailedExitCode, without running the loop,
+  // when set-up fails.
   int run(PageBridge& bridge);
 
   // --- Shell ---

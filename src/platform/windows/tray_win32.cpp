@@ -16,8 +16,10 @@ constexpr UINT kIconId = 1;
 constexpr std::string_view kTrayFailed = "Failed to create the tray icon";
 
 HICON application_icon(HINSTANCE instance) {
-  // The executable's first icon resource is its window icon; a build without one gets the stock icon.
-  auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  // The executable's icon resource 1 is its window icon, in the small size the notification area
+  // draws; a build without one gets the stock icon.
+  auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                            GetSystemMetrics(SM_CYSMICON), 0));
   return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 

@@ -24,6 +24,7 @@
 
 #include "core/pill/peek_pill.h"
 #include "platform/linux/x11_overlay.h"
+#include "../../support/missing_peer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -134,7 +135,7 @@ class X11Overlay : public ::testing::Test {
  protected:
   void SetUp() override {
     XvfbServer& server = XvfbServer::instance();
-    if (!server.running()) GTEST_SKIP() << kNoXvfb;
+    if (!server.running()) ZIVO_SKIP_WITHOUT_PEER(kNoXvfb);
     if (const char* display = std::getenv("DISPLAY")) saved_display_ = display;
     setenv("DISPLAY", server.display().c_str(), 1);
     display_swapped_ = true;
@@ -155,9 +156,7 @@ class X11Overlay : public ::testing::Test {
     XCloseDisplay(display_);
   }
 
-  void need_xdotool() {
-    if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-  }
+  static constexpr const char* kNoXdotool = "xdotool is not installed (Debian package xdotool)";
 
   Atom atom(const char* name) { return XInternAtom(display_, name, False); }
 
@@ -225,7 +224,7 @@ class X11Overlay : public ::testing::Test {
 };
 
 TEST_F(X11Overlay, PointerButtonAndKeysFollowTheServer) {
-  need_xdotool();
+  if (!on_path("xdotool")) ZIVO_SKIP_WITHOUT_PEER(kNoXdotool);
   auto input = make_x11_overlay_input(nullptr);
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->primary_monitor(), (ScreenRect{0, 0, 1920, 1080}));
@@ -371,7 +370,7 @@ TEST_F(X11Overlay, ForegroundIsNoneWithoutAnActiveWindowOrWhenItVanished) {
 }
 
 TEST_F(X11Overlay, ClickThroughLetsTheClickReachTheWindowBelow) {
-  need_xdotool();
+  if (!on_path("xdotool")) ZIVO_SKIP_WITHOUT_PEER(kNoXdotool);
   const Window below = make_window(100, 100, 200, 200, ButtonPressMask);
   const Window above = make_window(100, 100, 200, 200, ButtonPressMask);
 
@@ -634,7 +633,7 @@ TEST_F(X11PeekPill, SplitScreenUsesThePrimaryMonitorAndSeesFullScreenOnEither) {
 // Xlib's own answer to a lost server is to end the process, and a later XCloseDisplay can block.
 TEST(X11OverlayLostServer, AdaptersOutliveTheirServer) {
   XvfbServer server;
-  if (!server.running()) GTEST_SKIP() << kNoXvfb;
+  if (!server.running()) ZIVO_SKIP_WITHOUT_PEER(kNoXvfb);
   const char* saved = std::getenv("DISPLAY");
   const std::optional<std::string> restore =
       saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
