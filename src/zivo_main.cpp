@@ -29,6 +29,7 @@
 #include "ports/media_sessions.h"
 #include "ports/process_memory.h"
 #include "ports/startup_entry.h"
+#include "ports/system.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ struct SystemServices {
   std::unique_ptr<zivo::ProcessMemory> memory = zivo::make_system_process_memory();
   std::unique_ptr<zivo::StartupEntry> startup_entry = zivo::make_system_startup_entry();
   std::unique_ptr<zivo::MediaSessions> media_sessions = zivo::make_system_media_sessions();
+  zivo::SystemAdapters system = zivo::make_system_adapters();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -110,7 +112,8 @@ struct SystemServices {
             .pill_windows = pill_windows,
             .overlay_input = overlay_input,
             .tray = tray,
-            .media_sessions = media_sessions.get()};
+            .media_sessions = media_sessions.get(),
+            .system = system.ports()};
   }
 };
 

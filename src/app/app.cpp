@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/media/media_feature.h"
+#include "app/system/system_feature.h"
 #include "app/media_folder.h"
 #include "app/tray_menu.h"
 #include "core/events/event_names.h"
@@ -54,6 +55,7 @@ App::~App() { stop_threads(); }
 
 void App::add_features() {
   features_.push_back(std::make_unique<MediaFeature>(context_, platform_.media_sessions));
+  features_.push_back(std::make_unique<SystemFeature>(context_, platform_.system, [this] { restore_all(); }));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
 }

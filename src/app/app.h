@@ -27,6 +27,7 @@
 #include "ports/process_memory.h"
 #include "ports/shell.h"
 #include "ports/startup_entry.h"
+#include "ports/system.h"
 #include "ports/tray.h"
 
 namespace zivo {
@@ -42,6 +43,7 @@ struct AppPlatform {
   OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
   Tray* tray = nullptr;                     // null: no tray icon
   MediaSessions* media_sessions = nullptr;  // null: no media sessions; snapshots are empty
+  SystemPorts system{};                     // null members: degraded telemetry, refused actions
 };
 
 // The start-up trim waits this long so the web view has settled first.
