@@ -29,6 +29,8 @@ if [ "$what" = test ]; then
   # MPRIS players for the media tests: mpv with its MPRIS plugin, tagged tracks made with sox, and
   # GObject introspection for a test's own odd player.
   packages+=(mpv mpv-mpris sox libsox-fmt-all python3-gi)
+  # NetworkManager, BlueZ, UPower and logind stand-ins on the private system bus.
+  packages+=(python3-dbusmock)
 fi
 
 missing=()
