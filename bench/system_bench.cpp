@@ -38,6 +38,15 @@ struct ManyProcesses {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
     listen(listener, 1);
+    // Timed only once every child runs "sleep": the exec storm is not part of a reading.
+    zivo::testing::wait_until([&] {
+      auto info = zivo::make_proc_system_info();
+      for (const auto& child : children) {
+        const auto facts = info->process(static_cast<std::uint32_t>(child->pid()));
+        if (!facts || facts->name != "sleep") return false;
+      }
+      return true;
+    }, 60s);
   }
   ~ManyProcesses() {
     for (auto& child : children) kill(child->pid(), SIGKILL);
@@ -50,6 +59,7 @@ void SystemTelemetryWith300Processes(benchmark::State& state) {
   ManyProcesses many;
   const bool warm = state.range(0) != 0;
   auto info = zivo::make_proc_system_info();
+  zivo::read_system_telemetry(info.get(), nullptr, no_wait);  // as the shared object is after its first call
   std::size_t ports = 0;
   for (auto _ : state) {
     if (!warm) info = zivo::make_proc_system_info();

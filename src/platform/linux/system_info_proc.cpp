@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,8 @@ namespace {
 // /proc/net/tcp holds one 150-byte line per socket; a busy server's table stays far below this.
 constexpr std::size_t kMaxProcFileBytes = 8 * 1024 * 1024;
 constexpr std::size_t kMaxSmallFileBytes = 64 * 1024;
+// A listening socket no visible process held is searched for again after this long.
+constexpr auto kUnownedRecheck = std::chrono::seconds(30);
 
 std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -105,27 +108,40 @@ class ProcSystemInfo final : public SystemInfo {
 
  private:
   // Which process holds each listening inode: the last answers where their link still says so,
-  // one pass over every process's descriptors for the rest.
+  // one pass over every process's descriptors for the rest. A socket no visible process holds
+  // (another user's, another namespace's) keeps its unknown owner for a while instead of costing
+  // a full pass on every reading.
   std::map<std::uint64_t, SocketHolder> holders_of(const std::vector<ProcTcpListener>& listeners) {
+    const auto now = std::chrono::steady_clock::now();
     std::map<std::uint64_t, SocketHolder> known;
+    std::map<std::uint64_t, std::chrono::steady_clock::time_point> unowned;
     {
       std::lock_guard lock(mutex_);
       known = known_;
+      unowned = unowned_;
     }
     std::map<std::uint64_t, SocketHolder> found;
     std::set<std::uint64_t> missing;
+    std::map<std::uint64_t, std::chrono::steady_clock::time_point> still_unowned;
     for (const auto& listener : listeners) {
       const auto cached = known.find(listener.inode);
+      const auto searched = unowned.find(listener.inode);
       if (cached != known.end() &&
           socket_inode_of("/proc/" + std::to_string(cached->second.pid) + "/fd/" + cached->second.fd) == listener.inode) {
         found.insert(*cached);
+      } else if (searched != unowned.end() && now - searched->second < kUnownedRecheck) {
+        still_unowned.insert(*searched);
       } else {
         missing.insert(listener.inode);
       }
     }
-    if (!missing.empty()) scan_descriptors(missing, found);
+    if (!missing.empty()) {
+      scan_descriptors(missing, found);
+      for (const std::uint64_t inode : missing) still_unowned[inode] = now;
+    }
     std::lock_guard lock(mutex_);
     known_ = found;
+    unowned_ = std::move(still_unowned);
     return found;
   }
 
@@ -156,6 +172,7 @@ class ProcSystemInfo final : public SystemInfo {
 
   std::mutex mutex_;
   std::map<std::uint64_t, SocketHolder> known_;
+  std::map<std::uint64_t, std::chrono::steady_clock::time_point> unowned_;  // when last searched for
 };
 
 }  // namespace
