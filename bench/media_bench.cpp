@@ -2,7 +2,6 @@
 // the status poll loop takes while one track plays. mpv (with mpv-mpris) plays a tagged tone on a
 // session bus of the benchmark's own.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "../tests/support/child_process.h"
+#include "process_cpu.h"
 #include "../tests/support/private_bus.h"
 #include "../tests/support/recording_shell.h"
 #include "app/media/media_feature.h"
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zivo::bench::process_cpu_seconds;
 using zivo::testing::ChildProcess;
 using zivo::testing::PrivateBus;
 
@@ -93,13 +94,6 @@ void MediaSnapshotOverMpris(benchmark::State& state) {
   state.SetLabel(with_art ? "get_media_snapshot, 60 kB art read" : "the loop's snapshot, no art");
 }
 BENCHMARK(MediaSnapshotOverMpris)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The whole process while only the loop runs (its thread and GDBus's worker), the notch awake and
 // one track playing: 180 ms ticks, the media duty every 0.9 s, one event a second.

@@ -4,7 +4,6 @@
 // take at rest against NetworkManager, BlueZ and UPower mocks on a bus of the benchmark's own.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "../tests/support/child_process.h"
+#include "process_cpu.h"
 #include "../tests/support/private_bus.h"
 #include "../tests/support/recording_shell.h"
 #include "app/system/system_feature.h"
@@ -22,6 +22,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using zivo::bench::process_cpu_seconds;
 using zivo::testing::ChildProcess;
 using zivo::testing::PrivateBus;
 
@@ -71,13 +72,6 @@ void SystemTelemetryWith300Processes(benchmark::State& state) {
   state.SetLabel(warm ? "owners remembered (the shared object); goal under 5 ms" : "owners found afresh");
 }
 BENCHMARK(SystemTelemetryWith300Processes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The loop with only these two duties, the taskbar showing (350 ms ticks, both duties every 5 s):
 // the whole process's CPU over the window.

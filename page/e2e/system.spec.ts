@@ -4,6 +4,7 @@
 import { expect, test, type Page } from "@playwright/test";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { createInterface } from "node:readline";
+import { hover, openPage } from "./helpers/notchPage";
 import { startZivoHost, type ZivoHost } from "./helpers/zivoHost";
 
 const kAccepted = JSON.stringify({ has_accepted_eula: true, has_seen_guide: true });
@@ -48,25 +49,9 @@ function exited(child: ChildProcess): Promise<void> {
   return new Promise((resolve) => child.once("exit", () => resolve()));
 }
 
-async function hover(h: ZivoHost): Promise<void> {
-  const res = await fetch(h.base + "bridge/emit", {
-    method: "POST",
-    headers: { "Content-Type": "application/json", Origin: new URL(h.url).origin },
-    body: JSON.stringify({ emit: "zivo://hover", payload: true, label: "e2e" }),
-  });
-  expect(res.status).toBeLessThan(300);
-}
-
 async function openSystemTab(page: Page, h: ZivoHost): Promise<void> {
-  await page.goto(h.url);
-  await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
-  await expect
-    .poll(async () => {
-      const windows: { label: string; attached: boolean }[] = (await (await fetch(h.base + "debug/windows")).json()).windows ?? [];
-      return windows.some((w) => w.label === "main" && w.attached);
-    })
-    .toBe(true);
-  await hover(h);
+  await openPage(page, h);
+  await hover(h, true);
   await page.getByRole("tab", { name: "System" }).click();
   await expect(page.getByRole("region", { name: "System" })).toBeVisible();
 }
