@@ -187,7 +187,9 @@ export function SystemTab(_props: TabViewProps) {
               </button>
             ))
           ) : (
-            <span class="zv-muted">{devices.state === "loading" ? "Output devices…" : `Output devices: ${devices.reason}`}</span>
+            <span class="zv-muted" title={devices.state === "unavailable" ? devices.reason : undefined}>
+              {devices.state === "loading" ? "Output devices…" : "Output devices unavailable"}
+            </span>
           )}
         </div>
 
@@ -217,13 +219,6 @@ export function SystemTab(_props: TabViewProps) {
           </button>
         </div>
 
-        <div class="zv-power" role="group" aria-label="Power actions">
-          {kPowerButtons.map((b) => (
-            <button type="button" key={b.action} class="zv-power-btn" onClick={() => setPending({ kind: "power", button: b })}>
-              {b.label}
-            </button>
-          ))}
-        </div>
       </div>
 
       <div class="zv-system-col zv-system-col-right">
@@ -275,6 +270,14 @@ export function SystemTab(_props: TabViewProps) {
             <p class="zv-muted">Updates are checked and installed here once the updater is part of this build.</p>
           </div>
         )}
+
+        <div class="zv-power" role="group" aria-label="Power actions">
+          {kPowerButtons.map((b) => (
+            <button type="button" key={b.action} class="zv-power-btn" onClick={() => setPending({ kind: "power", button: b })}>
+              {b.label}
+            </button>
+          ))}
+        </div>
       </div>
 
       {pending ? (
