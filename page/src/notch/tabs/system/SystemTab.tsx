@@ -10,7 +10,6 @@ import { useNotch } from "../../store";
 import {
   ecoSleepNotice,
   kPowerButtons,
-  kTelemetryPollMs,
   killNotice,
   killQuestion,
   micButton,
@@ -24,6 +23,7 @@ import {
   type OutputDevices,
   type Pending,
 } from "./systemTab";
+import { useTelemetry } from "./useTelemetry";
 import "./system.css";
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -38,19 +38,11 @@ export function SystemTab(_props: TabViewProps) {
   const [busy, setBusy] = useState(false);
   const alive = useRef(true);
 
-  const refresh = () => {
-    if (!shell) return;
-    invoke("get_system_telemetry").then(
-      (t) => alive.current && actions.setTelemetry(t),
-      () => undefined, // keeps the last figures
-    );
-  };
+  const refresh = useTelemetry();
 
   useEffect(() => {
     alive.current = true;
     if (!shell) return;
-    refresh();
-    const timer = setInterval(refresh, kTelemetryPollMs);
     invoke("get_eco_sleep").then((on) => alive.current && setEcoSleep(on === true), () => undefined);
     invoke("get_audio_output_devices").then(
       (value) => alive.current && setDevices(outputDevicesFrom({ ok: true, value })),
@@ -58,7 +50,6 @@ export function SystemTab(_props: TabViewProps) {
     );
     return () => {
       alive.current = false;
-      clearInterval(timer);
     };
   }, [shell]);
 
