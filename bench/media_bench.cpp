@@ -20,7 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using zivo::bench::process_cpu_seconds;
 using zivo::testing::ChildProcess;
 using zivo::testing::PrivateBus;
 
@@ -114,13 +113,7 @@ void StatusLoopCpuWithOnePlayer(benchmark::State& state) {
     loop.add_duty(std::make_shared<zivo::MediaStatusDuty>(app_state, bus, [&](bool with_thumbnail) {
       return zivo::build_media_snapshot(p.sessions.get(), std::nullopt, zivo::system_media_clock(), with_thumbnail);
     }));
-    const double cpu_before = process_cpu_seconds();
-    const auto wall_before = std::chrono::steady_clock::now();
-    loop.start();
-    std::this_thread::sleep_for(window);
-    loop.stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    cpu_percent = 100.0 * (process_cpu_seconds() - cpu_before) / wall;
+    cpu_percent = zivo::bench::cpu_percent_while_running(loop, window);
     events = shell.deliveries().size();
     if (!app_state.media_playing) state.SkipWithError("the loop never saw the track playing");
   }

@@ -22,7 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using zivo::bench::process_cpu_seconds;
 using zivo::testing::ChildProcess;
 using zivo::testing::PrivateBus;
 
@@ -112,13 +111,7 @@ void ConnectivityAndPowerDutiesCpuAtRest(benchmark::State& state) {
     loop.add_duty(std::make_shared<zivo::ConnectivityStatusDuty>(
         events, [&] { return zivo::read_connectivity(connectivity.get(), power.get()); }));
     loop.add_duty(std::make_shared<zivo::PowerStatusDuty>(events, [&] { return zivo::read_power(power.get()); }));
-    const double cpu_before = process_cpu_seconds();
-    const auto wall_before = std::chrono::steady_clock::now();
-    loop.start();
-    std::this_thread::sleep_for(window);
-    loop.stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    cpu_percent = 100.0 * (process_cpu_seconds() - cpu_before) / wall;
+    cpu_percent = zivo::bench::cpu_percent_while_running(loop, window);
     state.counters["events"] = static_cast<double>(shell.deliveries().size());
   }
   state.counters["cpu_pct_of_one_core"] = cpu_percent;
