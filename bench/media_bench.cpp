@@ -2,7 +2,6 @@
 // the status poll loop takes while one track plays. mpv (with mpv-mpris) plays a tagged tone on a
 // session bus of the benchmark's own.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "../tests/support/child_process.h"
+#include "process_cpu.h"
 #include "../tests/support/private_bus.h"
 #include "../tests/support/recording_shell.h"
 #include "app/media/media_feature.h"
@@ -94,13 +94,6 @@ void MediaSnapshotOverMpris(benchmark::State& state) {
 }
 BENCHMARK(MediaSnapshotOverMpris)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-double process_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // The whole process while only the loop runs (its thread and GDBus's worker), the notch awake and
 // one track playing: 180 ms ticks, the media duty every 0.9 s, one event a second.
 void StatusLoopCpuWithOnePlayer(benchmark::State& state) {
@@ -120,13 +113,7 @@ void StatusLoopCpuWithOnePlayer(benchmark::State& state) {
     loop.add_duty(std::make_shared<zivo::MediaStatusDuty>(app_state, bus, [&](bool with_thumbnail) {
       return zivo::build_media_snapshot(p.sessions.get(), std::nullopt, zivo::system_media_clock(), with_thumbnail);
     }));
-    const double cpu_before = process_cpu_seconds();
-    const auto wall_before = std::chrono::steady_clock::now();
-    loop.start();
-    std::this_thread::sleep_for(window);
-    loop.stop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    cpu_percent = 100.0 * (process_cpu_seconds() - cpu_before) / wall;
+    cpu_percent = zivo::bench::cpu_percent_while_running(loop, window);
     events = shell.deliveries().size();
     if (!app_state.media_playing) state.SkipWithError("the loop never saw the track playing");
   }

@@ -39,6 +39,8 @@ if [ "$what" = test ]; then
   packages+=(mpv mpv-mpris sox libsox-fmt-all python3-gi)
   # The web services' loopback stand-ins (scripts/fake-services.sh) and the download benchmark.
   packages+=(python3 openssl curl)
+  # NetworkManager, BlueZ, UPower and logind stand-ins on the private system bus.
+  packages+=(python3-dbusmock)
 fi
 
 missing=()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The system services the native and end-to-end tests talk to, started once per test runner on
 # private addresses so nothing reaches this machine's own session, sound or system services:
-#   scripts/test-peers.sh start DIR   a session bus, a stand-in system bus, PulseAudio with two
-#                                     null sinks ("zivo_a" the default, "zivo_b") and the web service
-#                                     stand-ins (scripts/fake-services.sh); writes DIR/env
+#   scripts/test-peers.sh start DIR   a session bus, a stand-in system bus with NetworkManager,
+#                                     BlueZ, UPower and logind mocks, PulseAudio with two null sinks
+#                                     ("zivo_a" the default, "zivo_b") and the web service stand-ins
+#                                     (scripts/fake-services.sh); writes DIR/env
 #                                     (KEY=VALUE lines to export) and DIR/pids
 #   scripts/test-peers.sh stop DIR    ends them by their PIDs
 # Tests read DIR/env (tests/support/test_peers.h; page/e2e/helpers/peers.ts).
@@ -55,6 +56,15 @@ session_bus=$(start_bus session-bus)
 # bus stands in for it, and Zivo is pointed at it with DBUS_SYSTEM_BUS_ADDRESS.
 system_bus=$(start_bus system-bus)
 
+# NetworkManager, BlueZ, UPower and logind as python3-dbusmock templates on the stand-in system
+# bus: a power action in a test reaches logind's mock, never this machine. Tests shape them through
+# the mocks' own org.freedesktop.DBus.Mock methods.
+for template in networkmanager bluez5 upower logind; do
+  DBUS_SYSTEM_BUS_ADDRESS="$system_bus" /usr/bin/python3 -m dbusmock --system --template "$template" \
+    </dev/null >"$dir/mock-$template.log" 2>&1 &
+  echo $! >>"$dir/pids"
+done
+
 export XDG_RUNTIME_DIR="$dir/run"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=file:"$dir/pulse.log" \
   --load=module-native-protocol-unix \
@@ -70,6 +80,15 @@ for _ in $(seq 100); do
 done
 PULSE_SERVER="$pulse_server" pactl set-default-sink zivo_a
 PULSE_SERVER="$pulse_server" pactl set-default-source zivo_mic
+
+# The mocks own their names once they answer.
+for name in org.freedesktop.NetworkManager org.bluez org.freedesktop.UPower org.freedesktop.login1; do
+  for _ in $(seq 100); do
+    dbus-send --bus="$system_bus" --print-reply --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.NameHasOwner "string:$name" 2>/dev/null | grep -q 'boolean true' && break
+    sleep 0.05
+  done
+done
 
 cat >"$dir/env" <<ENV
 XDG_RUNTIME_DIR=$dir/run

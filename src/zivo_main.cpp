@@ -36,6 +36,7 @@
 #include "ports/process_memory.h"
 #include "ports/self_update.h"
 #include "ports/startup_entry.h"
+#include "ports/system.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ struct SystemServices {
   std::unique_ptr<zivo::LoopbackCapture> loopback = zivo::make_system_loopback_capture();
   std::unique_ptr<zivo::HttpClient> http = zivo::make_system_http_client();
   std::unique_ptr<zivo::SelfUpdate> self_update = zivo::make_system_self_update();
+  zivo::SystemAdapters system = zivo::make_system_adapters();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -142,7 +144,8 @@ struct SystemServices {
             .audio = audio.get(),
             .loopback = loopback.get(),
             .http = http.get(),
-            .self_update = self_update.get()};
+            .self_update = self_update.get(),
+            .system = system.ports()};
   }
 
   // Once the app is gone: an installed update starts in this process's place.

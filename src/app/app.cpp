@@ -6,6 +6,7 @@
 #include "app/media/media_feature.h"
 #include "app/audio/audio_feature.h"
 #include "app/calendar/calendar_feature.h"
+#include "app/system/system_feature.h"
 #include "app/media_folder.h"
 #include "app/spectrum/spectrum_feature.h"
 #include "app/tray_menu.h"
@@ -62,6 +63,7 @@ void App::add_features() {
   features_.push_back(std::make_unique<AudioFeature>(context_, platform_.audio));
   features_.push_back(std::make_unique<MediaFeature>(context_, platform_.media_sessions));
   features_.push_back(std::make_unique<SpectrumFeature>(context_, platform_.loopback));
+  features_.push_back(std::make_unique<SystemFeature>(context_, platform_.system, [this] { restore_all(); }));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
   features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));

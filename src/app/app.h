@@ -33,6 +33,7 @@
 #include "ports/self_update.h"
 #include "ports/shell.h"
 #include "ports/startup_entry.h"
+#include "ports/system.h"
 #include "ports/tray.h"
 
 namespace zivo {
@@ -52,6 +53,7 @@ struct AppPlatform {
   LoopbackCapture* loopback = nullptr;      // null: no spectrum thread
   HttpClient* http = nullptr;               // null: no outgoing requests
   SelfUpdate* self_update = nullptr;        // null: updates cannot be installed
+  SystemPorts system{};                     // null members: degraded telemetry, refused actions
 };
 
 // The start-up trim waits this long so the web view has settled first.

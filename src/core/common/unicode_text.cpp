@@ -1,5 +1,7 @@
 #include "core/common/unicode_text.h"
 
+#include <algorithm>
+
 namespace zivo {
 
 CodePoint decode_utf8_at(std::string_view text, std::size_t pos) {
@@ -35,6 +37,20 @@ std::string_view trim_white_space(std::string_view text) {
     pos += cp.length;
   }
   return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+std::string replace_invalid_utf8(std::string_view text, std::size_t max_bytes) {
+  std::string out;
+  out.reserve(std::min(text.size(), max_bytes));
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CodePoint cp = decode_utf8_at(text, pos);
+    const bool valid = cp.length > 1 || static_cast<unsigned char>(text[pos]) < 0x80;
+    const std::string_view piece = valid ? text.substr(pos, cp.length) : std::string_view("\xEF\xBF\xBD");
+    if (out.size() + piece.size() > max_bytes) break;
+    out += piece;
+    pos += cp.length;
+  }
+  return out;
 }
 
 }  // namespace zivo

@@ -2,6 +2,7 @@
 // UTF-8 code points and Unicode white space, for texts a user may paste with a no-break or an
 // ideographic space around them.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zivo {
@@ -20,5 +21,9 @@ bool is_white_space(char32_t cp);
 
 // `text` without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);
+
+// `text` with every byte that does not start valid UTF-8 replaced by U+FFFD, cut on a character
+// boundary to at most `max_bytes`.
+std::string replace_invalid_utf8(std::string_view text, std::size_t max_bytes);
 
 }  // namespace zivo

@@ -44,18 +44,6 @@ MediaSnapshot sessions_only_snapshot(std::vector<MediaSessionSummary> sessions, 
 
 std::string track_key(const MediaSnapshot& snapshot) { return snapshot.artist + "::" + snapshot.title; }
 
-std::string clean_media_text(std::string_view text) {
-  std::string out;
-  out.reserve(std::min(text.size(), kMaxMediaTextBytes));
-  for (std::size_t pos = 0; pos < text.size();) {
-    const CodePoint cp = decode_utf8_at(text, pos);
-    const bool valid = cp.length > 1 || static_cast<unsigned char>(text[pos]) < 0x80;
-    const std::string_view piece = valid ? text.substr(pos, cp.length) : std::string_view("\xEF\xBF\xBD");
-    if (out.size() + piece.size() > kMaxMediaTextBytes) break;
-    out += piece;
-    pos += cp.length;
-  }
-  return out;
-}
+std::string clean_media_text(std::string_view text) { return replace_invalid_utf8(text, kMaxMediaTextBytes); }
 
 }  // namespace zivo

@@ -11,13 +11,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "core/media/mpris.h"
 #include "core/media/session_choice.h"
-#include "ports/environment.h"
+#include "platform/linux/gdbus_calls.h"
 
 namespace zivo {
 namespace {
@@ -30,26 +28,12 @@ constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 // MPRIS's "no track" id: SetPosition cannot name it, so a seek falls back to Seek.
 constexpr std::string_view kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-using Connection = std::shared_ptr<GDBusConnection>;
-
-Connection adopt(GDBusConnection* connection) {
-  return Connection(connection, [](GDBusConnection* c) { g_object_unref(c); });
-}
-
-bool timed_out(const GError* error) {
-  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
-         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
-         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
-         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-}
+using gdbus::CallResult;
+using gdbus::Connection;
+using gdbus::lookup;
+using gdbus::text_value;
+using gdbus::timed_out;
+using gdbus::VariantPtr;
 
 std::string error_text(GError* error) {
   if (g_dbus_error_is_remote_error(error)) {
@@ -62,77 +46,9 @@ std::string error_text(GError* error) {
   return media_platform_error_text(error->message, std::to_string(error->code));
 }
 
-struct CallResult {
-  VariantPtr reply;
-  ErrorPtr error;
-};
-
-// `parameters` may be floating (it is consumed).
 CallResult call(GDBusConnection* connection, const std::string& destination, const char* path, const char* interface,
                 const char* method, GVariant* parameters, const GVariantType* reply_type) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(connection, destination.c_str(), path, interface, method, parameters,
-                                                reply_type, G_DBUS_CALL_FLAGS_NO_AUTO_START, kMediaCallTimeoutMs,
-                                                nullptr, &error);
-  return {VariantPtr(reply), ErrorPtr(error)};
-}
-
-// Connecting waits on the bus's answer too, so it gets the same bound as every call.
-Connection connect_with_deadline(const std::string& address) {
-  struct Pending {
-    GDBusConnection* connection = nullptr;
-    bool done = false;
-  } pending;
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  GCancellable* cancellable = g_cancellable_new();
-  g_dbus_connection_new_for_address(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, cancellable,
-      [](GObject*, GAsyncResult* result, gpointer data) {
-        auto* p = static_cast<Pending*>(data);
-        GError* error = nullptr;
-        p->connection = g_dbus_connection_new_for_address_finish(result, &error);
-        if (error != nullptr) g_error_free(error);
-        p->done = true;
-      },
-      &pending);
-  GSource* timer = g_timeout_source_new(kMediaCallTimeoutMs);
-  g_source_set_callback(
-      timer,
-      [](gpointer data) -> gboolean {
-        g_cancellable_cancel(static_cast<GCancellable*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      cancellable, nullptr);
-  g_source_attach(timer, context);
-  while (!pending.done) g_main_context_iteration(context, TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
-  g_object_unref(cancellable);
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  if (pending.connection == nullptr) return nullptr;
-  // Our own connection: a bus that goes away must not end the program.
-  g_dbus_connection_set_exit_on_close(pending.connection, FALSE);
-  return adopt(pending.connection);
-}
-
-std::string session_bus_address() {
-  if (auto address = get_environment("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty()) return *address;
-  if (auto runtime = get_environment("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
-    const std::string socket = *runtime + "/bus";
-    struct stat info {};
-    if (stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
-      char* escaped = g_dbus_address_escape_value(socket.c_str());
-      std::string address = std::string("unix:path=") + escaped;
-      g_free(escaped);
-      return address;
-    }
-  }
-  return {};
+  return gdbus::call(connection, destination, path, interface, method, parameters, reply_type, kMediaCallTimeoutMs);
 }
 
 // A regular file of an allowed size, read whole; nothing for anything else (a FIFO or a device
@@ -175,19 +91,6 @@ std::optional<std::int64_t> integer_value(GVariant* value) {
   return std::nullopt;
 }
 
-// A text of either string type; anything else (a player sending a number as the title) is absent.
-std::string text_value(GVariant* value) {
-  if (value == nullptr) return {};
-  if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)) {
-    return g_variant_get_string(value, nullptr);
-  }
-  return {};
-}
-
-VariantPtr lookup(GVariant* dictionary, const char* key) {
-  return VariantPtr(g_variant_lookup_value(dictionary, key, nullptr));
-}
-
 struct Player {
   std::string bus_name;
   std::string owner;
@@ -222,29 +125,9 @@ void read_metadata(Player& player, GVariant* metadata) {
   }
 }
 
-// Owners that let a call time out, and until when they are left alone.
-class SilentPlayers {
- public:
-  bool silent(const std::string& owner) {
-    std::lock_guard lock(mutex_);
-    const auto found = until_.find(owner);
-    return found != until_.end() && found->second > std::chrono::steady_clock::now();
-  }
-  void mark(const std::string& owner) {
-    std::lock_guard lock(mutex_);
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(until_, [now](const auto& entry) { return entry.second <= now; });
-    until_[owner] = now + std::chrono::milliseconds(kSilentPlayerPauseMs);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, std::chrono::steady_clock::time_point> until_;
-};
-
 class MprisSessionList final : public MediaSessionList {
  public:
-  MprisSessionList(Connection connection, std::vector<Player> players, SilentPlayers& silent, HttpBodyFetch fetch)
+  MprisSessionList(Connection connection, std::vector<Player> players, gdbus::SilentPeers& silent, HttpBodyFetch fetch)
       : connection_(std::move(connection)), players_(std::move(players)), silent_(silent), fetch_(std::move(fetch)) {}
 
   std::size_t size() const override { return players_.size(); }
@@ -351,16 +234,17 @@ class MprisSessionList final : public MediaSessionList {
 
   Connection connection_;
   std::vector<Player> players_;
-  SilentPlayers& silent_;
+  gdbus::SilentPeers& silent_;
   HttpBodyFetch fetch_;
 };
 
 class MprisSessions final : public MediaSessions {
  public:
-  explicit MprisSessions(MprisOptions options) : options_(std::move(options)) {}
+  explicit MprisSessions(MprisOptions options)
+      : options_(std::move(options)), connection_(options_.bus_address, gdbus::session_bus_address, kMediaCallTimeoutMs) {}
 
   Result<std::unique_ptr<MediaSessionList>> list() override {
-    Connection connection = connection_now();
+    Connection connection = connection_.get();
     if (!connection) return fail(std::string(kMediaServiceUnavailableText));
     CallResult names = call(connection.get(), kBusName, kBusPath, kBusName, "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
     if (names.error) return fail(timed_out(names.error.get()) ? std::string(kMediaServiceUnavailableText) : error_text(names.error.get()));
@@ -393,26 +277,9 @@ class MprisSessions final : public MediaSessions {
   }
 
  private:
-  // The connection, made again when the bus went away; none while no bus can be reached. The lock
-  // is not held while connecting.
-  Connection connection_now() {
-    {
-      std::lock_guard lock(mutex_);
-      if (connection_ && !g_dbus_connection_is_closed(connection_.get())) return connection_;
-    }
-    const std::string address = options_.bus_address.empty() ? session_bus_address() : options_.bus_address;
-    if (address.empty()) return nullptr;
-    Connection made = connect_with_deadline(address);
-    std::lock_guard lock(mutex_);
-    if (connection_ && !g_dbus_connection_is_closed(connection_.get())) return connection_;
-    connection_ = std::move(made);
-    return connection_;
-  }
-
   MprisOptions options_;
-  std::mutex mutex_;
-  Connection connection_;
-  SilentPlayers silent_;
+  gdbus::BusConnection connection_;
+  gdbus::SilentPeers silent_{std::chrono::milliseconds(kSilentPlayerPauseMs)};
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ import { clockParts, shortDate } from "../../clockText";
 import { MediaCard } from "../../tabs/media/MediaCard";
 import { WeatherMini } from "../../tabs/weather/WeatherMini";
 import { currentMini, stepMini } from "./miniWidgets";
+import { useTelemetry } from "../../tabs/system/useTelemetry";
 
 function mmss(totalSecs: number): string {
   const s = Math.max(0, Math.round(totalSecs));
@@ -103,6 +104,7 @@ function ShortcutsMini() {
 
 function SystemMini() {
   const { state } = useNotch();
+  useTelemetry();
   const t = state.telemetry;
   const rows: Array<[string, string]> = [
     ["CPU", t ? `${Math.round(t.cpu_percent)}%` : "—"],

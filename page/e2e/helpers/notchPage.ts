@@ -1,0 +1,28 @@
+// Opening the notch page of a browser host the way its tests need it: loaded, with the native
+// event stream attached, and hovered as the native watcher would report it.
+
+import { expect, type Page } from "@playwright/test";
+import type { ZivoHost } from "./zivoHost";
+
+/** What the native hover watcher would say, sent through the host's bus like a page would. */
+export async function hover(h: ZivoHost, over: boolean): Promise<void> {
+  const res = await fetch(h.base + "bridge/emit", {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Origin: new URL(h.url).origin },
+    body: JSON.stringify({ emit: "zivo://hover", payload: over, label: "e2e" }),
+  });
+  expect(res.status).toBeLessThan(300);
+}
+
+/** Loads the notch page and waits until events sent to it can reach it. */
+export async function openPage(page: Page, h: ZivoHost): Promise<void> {
+  await page.goto(h.url);
+  await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
+  // Events sent before the page's stream is attached would not reach it.
+  await expect
+    .poll(async () => {
+      const windows: { label: string; attached: boolean }[] = (await (await fetch(h.base + "debug/windows")).json()).windows ?? [];
+      return windows.some((w) => w.label === "main" && w.attached);
+    })
+    .toBe(true);
+}
