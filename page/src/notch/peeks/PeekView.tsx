@@ -56,7 +56,7 @@ export function PeekView({ peek, elapsedMs, updateAvailable, onActivate, onDismi
               Update Now
             </button>
           )}
-          <button type="button" class="zivo-peek-dismiss" aria-label="Dismiss" onClick={stop(onDismiss)}>
+          <button type="button" class="zivo-peek-dismiss" aria-label={peek.kind === "winnotif" ? "Dismiss notification" : "Dismiss"} onClick={stop(onDismiss)}>
             <X size={13} aria-hidden="true" />
           </button>
         </div>

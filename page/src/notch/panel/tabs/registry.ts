@@ -12,12 +12,14 @@ export interface TabViewProps {
 const labelView = () => import("./LabelTab").then((m) => m.LabelTab);
 
 const styleView = () => import("../../tabs/style/StyleTab").then((m) => m.StyleTab);
+const notifsView = () => import("../../tabs/notifs/NotifsTab").then((m) => m.NotifsTab);
 
 const views = new Map<string, ComponentType<TabViewProps>>([
   [kStudioTab, lazyView(labelView)],
   ...kWidgetCatalogue.map((e) => [e.id, lazyView(labelView)] as const),
   // Later entries replace the label view for tabs that have their own.
   ["style", lazyView(styleView)],
+  ["notifs", lazyView(notifsView)],
 ]);
 
 /** The view of a tab id; unknown ids get the label view too. */
