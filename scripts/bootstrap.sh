@@ -10,6 +10,8 @@ packages=(
   build-essential cmake pkg-config clang nlohmann-json3-dev libsqlite3-dev googletest libgtest-dev
   libbenchmark-dev ca-certificates
 )
+# Toast payloads (XML) and the desktop notification monitor (GDBus).
+packages+=(libpugixml-dev libglib2.0-dev)
 # The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
 packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
 # The desktop host: GTK 3 windows, WebKitGTK 4.1 views, the tray icon, software GL for the views.
@@ -24,6 +26,8 @@ if [ "$what" = test ]; then
   packages+=(xcompmgr x11-utils imagemagick dbus-x11)
   # The private buses and sound server of scripts/test-peers.sh.
   packages+=(dbus pulseaudio pulseaudio-utils)
+  # The notification daemon on the test session bus, and a client that sends to it.
+  packages+=(python3-dbusmock libnotify-bin)
 fi
 
 missing=()
@@ -48,4 +52,5 @@ fi
 
 if [ "$what" = test ]; then
   scripts/fetch-sqlite.sh
+  scripts/fetch-pugixml.sh
 fi

@@ -26,6 +26,7 @@
 #endif
 #include "ports/environment.h"
 #include "ports/launcher.h"
+#include "ports/notification_sources.h"
 #include "ports/process_memory.h"
 #include "ports/startup_entry.h"
 
@@ -99,6 +100,8 @@ struct SystemServices {
   std::unique_ptr<zivo::Launcher> launcher = zivo::make_system_launcher();
   std::unique_ptr<zivo::ProcessMemory> memory = zivo::make_system_process_memory();
   std::unique_ptr<zivo::StartupEntry> startup_entry = zivo::make_system_startup_entry();
+  std::unique_ptr<zivo::ToastBanner> toast_banner = zivo::make_system_toast_banner();
+  std::unique_ptr<zivo::DesktopNotifications> desktop_notifications = zivo::make_system_desktop_notifications();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -107,7 +110,9 @@ struct SystemServices {
             .startup_entry = *startup_entry,
             .pill_windows = pill_windows,
             .overlay_input = overlay_input,
-            .tray = tray};
+            .tray = tray,
+            .toast_banner = toast_banner.get(),
+            .desktop_notifications = desktop_notifications.get()};
   }
 };
 

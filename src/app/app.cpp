@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/media_folder.h"
+#include "app/notifications/notifications_feature.h"
 #include "app/tray_menu.h"
 #include "core/events/event_names.h"
 #include "core/overlay/placement.h"
@@ -52,6 +53,8 @@ App::App(Shell& shell, AppPlatform platform, AppPaths paths, ZivoPersistedState 
 App::~App() { stop_threads(); }
 
 void App::add_features() {
+  features_.push_back(std::make_unique<NotificationsFeature>(
+      context_, NotificationPorts{platform_.toast_banner, platform_.desktop_notifications}));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
 }

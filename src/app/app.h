@@ -20,6 +20,7 @@
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
 #include "ports/launcher.h"
+#include "ports/notification_sources.h"
 #include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
@@ -40,6 +41,8 @@ struct AppPlatform {
   PeekPillWindows* pill_windows = nullptr;  // null: this host shows no peek pill
   OverlayInput* overlay_input = nullptr;    // null: no overlay watcher runs
   Tray* tray = nullptr;                     // null: no tray icon
+  ToastBanner* toast_banner = nullptr;      // null: no system banner to hide
+  DesktopNotifications* desktop_notifications = nullptr;  // null: no desktop notifications to watch
 };
 
 // The start-up trim waits this long so the web view has settled first.
