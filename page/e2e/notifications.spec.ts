@@ -5,10 +5,12 @@
 
 import { expect, test, type Page } from "@playwright/test";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { startZivoHost, type ZivoHost } from "./helpers/zivoHost";
 
+const kScreensDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../build/test-logs/screens");
 const kAccepted = JSON.stringify({ has_accepted_eula: true, has_seen_guide: true });
 
 let host: ZivoHost;
@@ -61,6 +63,8 @@ test("a desktop notification peeks in the notch with its app, title and body and
   // Reported, not asserted: a loaded machine must not fail the test on time alone.
   test.info().annotations.push({ type: "notify-send to peek (ms, notify-send's own start included)", description: String(Date.now() - sentAt) });
   await expect(peek).toHaveAttribute("data-kind", "winnotif");
+  mkdirSync(kScreensDir, { recursive: true });
+  await page.screenshot({ path: path.join(kScreensDir, "notifs-peek.png") });
   await expect(peek).toContainText("Evolution · Windows Alert");
   await expect(peek).toContainText("Table for two at 1 & bring the notes");
   await expect(peek.locator(".zivo-peek-letters")).toHaveText("EV");
@@ -72,6 +76,7 @@ test("a desktop notification peeks in the notch with its app, title and body and
   await expect(entry).toContainText("Lunch with Ana");
   await expect(entry).toContainText("Table for two at 1 & bring the notes");
   await expect(page.getByTestId("notifs-count")).toHaveText("1 captured");
+  await page.screenshot({ path: path.join(kScreensDir, "notifs-tab.png") });
 
   // Clear History empties the tab and the native store.
   await page.getByRole("button", { name: "Clear History" }).click();
