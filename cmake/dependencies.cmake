@@ -1,6 +1,7 @@
 # Third-party pieces. Nothing is vendored: Linux uses the system packages; the mingw build gets
 # single-header libraries through a build-tree include folder of its own (never /usr/include, whose
-# glibc headers would leak in) and SQLite from the amalgamation that scripts/fetch-sqlite.sh unpacks.
+# glibc headers would leak in), SQLite from the amalgamation that scripts/fetch-sqlite.sh unpacks and
+# pugixml from the source that scripts/fetch-pugixml.sh unpacks.
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
@@ -38,6 +39,24 @@ if(WIN32)
 else()
   find_package(SQLite3 REQUIRED)
   target_link_libraries(zivo_sqlite INTERFACE SQLite::SQLite3)
+endif()
+
+# pugixml: the system library on Linux; on Windows its one source file, which
+# scripts/fetch-pugixml.sh takes from Debian's source package of the installed version.
+add_library(zivo_xml INTERFACE)
+add_library(zivo::xml ALIAS zivo_xml)
+if(WIN32)
+  set(ZIVO_PUGIXML_SOURCE "${CMAKE_SOURCE_DIR}/.cache/pugixml" CACHE PATH
+      "Folder holding pugixml.cpp, pugixml.hpp and pugiconfig.hpp (scripts/fetch-pugixml.sh fills it)")
+  if(NOT EXISTS "${ZIVO_PUGIXML_SOURCE}/pugixml.cpp")
+    message(FATAL_ERROR "pugixml source missing in ${ZIVO_PUGIXML_SOURCE}: run scripts/fetch-pugixml.sh")
+  endif()
+  add_library(zivo_pugixml STATIC "${ZIVO_PUGIXML_SOURCE}/pugixml.cpp")
+  target_include_directories(zivo_pugixml SYSTEM PUBLIC "${ZIVO_PUGIXML_SOURCE}")
+  target_link_libraries(zivo_xml INTERFACE zivo_pugixml)
+else()
+  find_package(pugixml 1.11 REQUIRED)
+  target_link_libraries(zivo_xml INTERFACE pugixml::pugixml)
 endif()
 
 if(ZIVO_BUILD_TESTS)

@@ -12,6 +12,8 @@ packages=(
 )
 # The icons, drawn once as SVG and converted at build time: PNG sizes and the Windows .ico.
 packages+=(librsvg2-bin icoutils)
+# Toast payloads (XML) and the desktop notification monitor (GDBus).
+packages+=(libpugixml-dev libglib2.0-dev)
 # The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
 packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
 # Media sessions: MPRIS over GDBus; album art from the web through libcurl.
@@ -41,6 +43,8 @@ if [ "$what" = test ]; then
   packages+=(python3 openssl curl)
   # NetworkManager, BlueZ, UPower and logind stand-ins on the private system bus.
   packages+=(python3-dbusmock)
+  # The notification daemon on the test session bus, and a client that sends to it.
+  packages+=(libnotify-bin)
 fi
 
 missing=()
@@ -65,4 +69,5 @@ fi
 
 if [ "$what" = test ]; then
   scripts/fetch-sqlite.sh
+  scripts/fetch-pugixml.sh
 fi

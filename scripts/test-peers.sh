@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The system services the native and end-to-end tests talk to, started once per test runner on
 # private addresses so nothing reaches this machine's own session, sound or system services:
-#   scripts/test-peers.sh start DIR   a session bus, a stand-in system bus with NetworkManager,
-#                                     BlueZ, UPower and logind mocks, PulseAudio with two null sinks
-#                                     ("zivo_a" the default, "zivo_b") and the web service stand-ins
+#   scripts/test-peers.sh start DIR   a session bus with a notification daemon (dbusmock), a
+#                                     stand-in system bus with NetworkManager, BlueZ, UPower and
+#                                     logind mocks, PulseAudio with two null sinks ("zivo_a" the
+#                                     default, "zivo_b") and the web service stand-ins
 #                                     (scripts/fake-services.sh); writes DIR/env
 #                                     (KEY=VALUE lines to export) and DIR/pids
 #   scripts/test-peers.sh stop DIR    ends them by their PIDs
@@ -64,6 +65,19 @@ for template in networkmanager bluez5 upower logind; do
     </dev/null >"$dir/mock-$template.log" 2>&1 &
   echo $! >>"$dir/pids"
 done
+# A notification daemon on the session bus, so notify-send has someone to talk to while Zivo's
+# monitor listens in. dbusmock's Python needs Debian's interpreter (gi, dbus).
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import dbusmock' 2>/dev/null; then
+  DBUS_SESSION_BUS_ADDRESS="$session_bus" /usr/bin/python3 -m dbusmock --session --template notification_daemon \
+    </dev/null >"$dir/notification-daemon.log" 2>&1 &
+  echo $! >>"$dir/pids"
+  for _ in $(seq 100); do
+    owned=$(dbus-send --bus="$session_bus" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null || true)
+    case "$owned" in *true*) break ;; esac
+    sleep 0.05
+  done
+fi
 
 export XDG_RUNTIME_DIR="$dir/run"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=file:"$dir/pulse.log" \

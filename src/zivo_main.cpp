@@ -33,6 +33,7 @@
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
+#include "ports/notification_sources.h"
 #include "ports/process_memory.h"
 #include "ports/self_update.h"
 #include "ports/startup_entry.h"
@@ -131,6 +132,8 @@ struct SystemServices {
   std::unique_ptr<zivo::HttpClient> http = zivo::make_system_http_client();
   std::unique_ptr<zivo::SelfUpdate> self_update = zivo::make_system_self_update();
   zivo::SystemAdapters system = zivo::make_system_adapters();
+  std::unique_ptr<zivo::ToastBanner> toast_banner = zivo::make_system_toast_banner();
+  std::unique_ptr<zivo::DesktopNotifications> desktop_notifications = zivo::make_system_desktop_notifications();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -145,7 +148,9 @@ struct SystemServices {
             .loopback = loopback.get(),
             .http = http.get(),
             .self_update = self_update.get(),
-            .system = system.ports()};
+            .system = system.ports(),
+            .toast_banner = toast_banner.get(),
+            .desktop_notifications = desktop_notifications.get()};
   }
 
   // Once the app is gone: an installed update starts in this process's place.

@@ -9,6 +9,7 @@
 #include "app/system/system_feature.h"
 #include "app/media_folder.h"
 #include "app/spectrum/spectrum_feature.h"
+#include "app/notifications/notifications_feature.h"
 #include "app/tray_menu.h"
 #include "app/updater/updater_feature.h"
 #include "app/weather/weather_feature.h"
@@ -64,6 +65,8 @@ void App::add_features() {
   features_.push_back(std::make_unique<MediaFeature>(context_, platform_.media_sessions));
   features_.push_back(std::make_unique<SpectrumFeature>(context_, platform_.loopback));
   features_.push_back(std::make_unique<SystemFeature>(context_, platform_.system, [this] { restore_all(); }));
+  features_.push_back(std::make_unique<NotificationsFeature>(
+      context_, NotificationPorts{platform_.toast_banner, platform_.desktop_notifications}));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
   features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));

@@ -26,6 +26,7 @@
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
+#include "ports/notification_sources.h"
 #include "ports/overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/peek_pill_windows.h"
@@ -54,6 +55,8 @@ struct AppPlatform {
   HttpClient* http = nullptr;               // null: no outgoing requests
   SelfUpdate* self_update = nullptr;        // null: updates cannot be installed
   SystemPorts system{};                     // null members: degraded telemetry, refused actions
+  ToastBanner* toast_banner = nullptr;      // null: no system banner to hide
+  DesktopNotifications* desktop_notifications = nullptr;  // null: no desktop notifications to watch
 };
 
 // The start-up trim waits this long so the web view has settled first.

@@ -11,6 +11,8 @@ void AppState::mirror(const ZivoPersistedState& state) {
   notch_auto_hide_maximized = state.theme.auto_hide_maximized;
   taskbar_auto_hide_maximized = state.taskbar.auto_hide_maximized;
   custom_idle_media = state.theme.eye_style == "custom_idle" && state.theme.custom_idle_file.has_value();
+  capture_windows_notifs = state.theme.capture_windows_notifs;
+  suppress_windows_toast_popup = state.theme.suppress_windows_toast_popup;
 }
 
 Json AppState::snapshot() const {
@@ -38,6 +40,8 @@ Json AppState::snapshot() const {
       {"notch_asleep", notch_asleep.load()},
       {"taskbar_asleep", taskbar_asleep.load()},
       {"lyrics_window_open", lyrics_window_open.load()},
+      {"capture_windows_notifs", capture_windows_notifs.load()},
+      {"suppress_windows_toast_popup", suppress_windows_toast_popup.load()},
   };
 }
 

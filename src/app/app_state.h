@@ -59,6 +59,9 @@ struct AppState {
   std::atomic<bool> taskbar_asleep{false};
   // Kept by the lyrics window's commands, so threads other than the event loop can ask.
   std::atomic<bool> lyrics_window_open{false};
+  // The notification store's two switches, from the theme; read by the notification watcher.
+  std::atomic<bool> capture_windows_notifs{true};
+  std::atomic<bool> suppress_windows_toast_popup{true};
 
   // Read-only view for test hosts.
   Json snapshot() const;

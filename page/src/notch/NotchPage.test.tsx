@@ -356,6 +356,21 @@ describe("notifications, volume and calls", () => {
     expect(renders).toBe(0);
   });
 
+  it("a notification announcing a call pauses playback whatever the scope, unless pause-on-call is off", async () => {
+    const playing = { has_session: true, is_playing: true, title: "Song", artist: "Band", position_secs: 0, duration_secs: 100 };
+    const calling = { id: 5, app_name: "Chrome", title: "Alex is calling", body: "", timestamp: 1 };
+    for (const [pauseOnCall, pauses] of [[true, 1], [false, 0]] as const) {
+      const theme = { notif_scope: "chat", pause_on_call: pauseOnCall };
+      const { ctl, emit, named } = await started({ control_media: null, get_persisted_state: { ...accepted, theme } });
+      emit("zivo://media", playing);
+      emit("zivo://win-notif", calling);
+      expect(named("control_media"), `pause_on_call ${pauseOnCall}`).toEqual(Array(pauses).fill({ action: "pause", seekSecs: null }));
+      expect(ctl.state.pausedByCall).toBe(pauseOnCall);
+      expect(ctl.state.peek).toBeNull();
+      ctl.stop();
+    }
+  });
+
   it("pauses for a call when the mic comes on during playback and resumes after", async () => {
     const { ctl, emit, named } = await started({ control_media: null });
     const audio = { master_volume: 0.5, master_muted: false, output_peak: 0, mic_muted: false, mic_in_use: false };

@@ -45,7 +45,13 @@ export function PeekView({ peek, elapsedMs, updateAvailable, onActivate, onDismi
     >
       <PeekIcon peek={peek} />
       <div class="zivo-peek-text">
-        {caption && <div class="zivo-peek-caption">{caption}</div>}
+        {caption && (
+          <div class="zivo-peek-caption">
+            {/* The sender in the accent colour, then what kind of alert it is. */}
+            <span class="zivo-peek-source">{caption.slice(0, caption.lastIndexOf(" · "))}</span>
+            {caption.slice(caption.lastIndexOf(" · "))}
+          </div>
+        )}
         <div class="zivo-peek-title">{peek.title}</div>
         <div class="zivo-peek-subtitle">{peek.subtitle}</div>
       </div>
@@ -56,7 +62,7 @@ export function PeekView({ peek, elapsedMs, updateAvailable, onActivate, onDismi
               Update Now
             </button>
           )}
-          <button type="button" class="zivo-peek-dismiss" aria-label="Dismiss" onClick={stop(onDismiss)}>
+          <button type="button" class="zivo-peek-dismiss" aria-label={peek.kind === "winnotif" ? "Dismiss notification" : "Dismiss"} onClick={stop(onDismiss)}>
             <X size={13} aria-hidden="true" />
           </button>
         </div>

@@ -1,7 +1,7 @@
 // The pill's content while something is going on: art or a progress ring, the clock, countdown or
 // lyric line, and the badges with the six live bars.
 
-import { Mic } from "lucide-preact";
+import { Bell, Mic } from "lucide-preact";
 import type { NotchState } from "../store";
 import { pillLineText } from "../store";
 import { clockText } from "../clockText";
@@ -75,6 +75,7 @@ export function ActivityContent({ state: s, lyricPill, fadeRight }: ActivityCont
         {s.update?.update_available && <span class="zivo-badge zivo-badge-update">UPD</span>}
         {s.unread > 0 && (
           <span class="zivo-badge zivo-badge-unread" aria-label={`${s.unread} unread`}>
+            <Bell size={9} strokeWidth={2.6} aria-hidden="true" />
             {s.unread}
           </span>
         )}

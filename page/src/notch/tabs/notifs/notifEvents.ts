@@ -1,8 +1,10 @@
 // Notifications as the notch page receives them: the list, the unread count and the alert peek,
 // and the incoming-call rule of pause-on-call.
 
+import { invoke } from "../../../bridge/client";
 import type { WinNotification } from "../../../bridge/records";
 import type { NotchFeature } from "../../features";
+import type { NotchActions } from "../../store";
 import { winNotifPeek } from "../../peeks";
 import { announcesCall, matchesNotifScope } from "../../peeks/notifRules";
 import { pausesOnCall } from "../media/mediaEvents";
@@ -22,3 +24,17 @@ export const notifFeature: NotchFeature = (ctx) => {
   });
   ctx.listen("zivo://win-notif-list", (notifications) => ctx.commit({ notifications }));
 };
+
+/**
+ * Clear History: empties the native store, then the page's list and unread count, whether or not
+ * the native call succeeded.
+ */
+export async function clearNotifications(
+  insideShell: boolean,
+  actions: Pick<NotchActions, "setNotifications" | "setUnread">,
+  clear: () => Promise<unknown> = () => invoke("clear_notifications"),
+): Promise<void> {
+  if (insideShell) await clear().catch(() => undefined);
+  actions.setNotifications([]);
+  actions.setUnread(0);
+}
