@@ -25,6 +25,8 @@
 #include "platform/windows/tray_win32.h"
 #endif
 #include "ports/audio_endpoints.h"
+#include "ports/clipboard.h"
+#include "ports/file_reveal.h"
 #include "ports/environment.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
@@ -105,6 +107,8 @@ struct SystemServices {
   std::unique_ptr<zivo::MediaSessions> media_sessions = zivo::make_system_media_sessions();
   std::unique_ptr<zivo::AudioEndpoints> audio = zivo::make_system_audio_endpoints();
   std::unique_ptr<zivo::LoopbackCapture> loopback = zivo::make_system_loopback_capture();
+  std::unique_ptr<zivo::Clipboard> clipboard = zivo::make_system_clipboard();
+  std::unique_ptr<zivo::FileReveal> file_reveal = zivo::make_system_file_reveal();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -116,7 +120,9 @@ struct SystemServices {
             .tray = tray,
             .media_sessions = media_sessions.get(),
             .audio = audio.get(),
-            .loopback = loopback.get()};
+            .loopback = loopback.get(),
+            .clipboard = clipboard.get(),
+            .file_reveal = file_reveal.get()};
   }
 };
 

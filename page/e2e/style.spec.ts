@@ -5,6 +5,7 @@ import { expect, test, type Page } from "@playwright/test";
 import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { hover, openPage } from "./helpers/notchPage";
 import { startZivoHost, type ZivoHost } from "./helpers/zivoHost";
 
 const kScreensDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../build/test-logs/screens");
@@ -28,28 +29,6 @@ function savedTheme(h: ZivoHost): any {
     // Read between truncate and write: the next poll gets the whole file.
     return null;
   }
-}
-
-/** What the native hover watcher would say, sent through the host's bus like a page would. */
-async function hover(h: ZivoHost, over: boolean): Promise<void> {
-  const res = await fetch(h.base + "bridge/emit", {
-    method: "POST",
-    headers: { "Content-Type": "application/json", Origin: new URL(h.url).origin },
-    body: JSON.stringify({ emit: "zivo://hover", payload: over, label: "e2e" }),
-  });
-  expect(res.status).toBeLessThan(300);
-}
-
-async function openPage(page: Page, h: ZivoHost): Promise<void> {
-  await page.goto(h.url);
-  await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
-  // Events sent before the page's stream is attached would not reach it.
-  await expect
-    .poll(async () => {
-      const windows: { label: string; attached: boolean }[] = (await (await fetch(h.base + "debug/windows")).json()).windows ?? [];
-      return windows.some((w) => w.label === "main" && w.attached);
-    })
-    .toBe(true);
 }
 
 const accentVar = (page: Page) => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--zivo-accent").trim());

@@ -20,6 +20,8 @@
 #include "app/status_loop/status_poll_loop.h"
 #include "app/task_pool.h"
 #include "ports/audio_endpoints.h"
+#include "ports/clipboard.h"
+#include "ports/file_reveal.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
@@ -46,6 +48,8 @@ struct AppPlatform {
   MediaSessions* media_sessions = nullptr;  // null: no media sessions; snapshots are empty
   AudioEndpoints* audio = nullptr;          // null: audio reads answer defaults
   LoopbackCapture* loopback = nullptr;      // null: no spectrum thread
+  Clipboard* clipboard = nullptr;           // null: no clipboard history; copies fail
+  FileReveal* file_reveal = nullptr;        // null: revealing opens the folder
 };
 
 // The start-up trim waits this long so the web view has settled first.
@@ -62,6 +66,8 @@ class App : public PageBridge {
   MediaResponse on_media_request(std::string_view path, std::optional<std::string_view> range) override;
   void on_setup() override;
   void on_exit() override;
+  void on_drag_over(std::string_view label, bool over) override;
+  void on_files_dropped(std::string_view label, std::vector<std::string> paths) override;
   Json debug_snapshot() override;
 
   AppState& state() { return app_state_; }
@@ -114,6 +120,7 @@ class App : public PageBridge {
   AppContext context_;
   // In set-up order; each registers its commands and duties when made.
   std::vector<std::unique_ptr<Feature>> features_;
+  class ShelfFeature* shelf_ = nullptr;  // one of features_: drops on the notch go to it
   std::unique_ptr<OverlayWatcher> watcher_;
   DelayedTask startup_trim_;
   // Last, so it is the first to go: its drained jobs may still use every member above.

@@ -2,9 +2,10 @@
 
 import type { NotchFeature } from "./features";
 import { clipFeature } from "./tabs/clip/clipEvents";
+import { focusFeature } from "./tabs/focus/focusEvents";
 import { mediaFeature } from "./tabs/media/mediaEvents";
 import { notifFeature } from "./tabs/notifs/notifEvents";
 import { shelfFeature } from "./tabs/shelf/shelfEvents";
 import { systemFeature } from "./tabs/system/systemEvents";
 
-export const kNotchFeatures: readonly NotchFeature[] = [mediaFeature, notifFeature, clipFeature, shelfFeature, systemFeature];
+export const kNotchFeatures: readonly NotchFeature[] = [mediaFeature, notifFeature, clipFeature, shelfFeature, focusFeature, systemFeature];

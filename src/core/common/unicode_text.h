@@ -2,6 +2,7 @@
 // UTF-8 code points and Unicode white space, for texts a user may paste with a no-break or an
 // ideographic space around them.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zivo {
@@ -14,6 +15,9 @@ struct CodePoint {
 // Decodes one UTF-8 sequence at `pos`; a malformed byte comes back alone as U+FFFD, which is
 // neither white space nor a control character.
 CodePoint decode_utf8_at(std::string_view text, std::size_t pos);
+
+// Appends `cp` to `out` in UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 
 // Unicode White_Space.
 bool is_white_space(char32_t cp);

@@ -12,12 +12,24 @@ export interface TabViewProps {
 const labelView = () => import("./LabelTab").then((m) => m.LabelTab);
 
 const styleView = () => import("../../tabs/style/StyleTab").then((m) => m.StyleTab);
+const clipView = () => import("../../tabs/clip/ClipboardTab").then((m) => m.ClipboardTab);
+const shelfView = () => import("../../tabs/shelf/ShelfTab").then((m) => m.ShelfTab);
+const focusView = () => import("../../tabs/focus/FocusTab").then((m) => m.FocusTab);
+const waterView = () => import("../../tabs/water/WaterTab").then((m) => m.WaterTab);
+const tasksView = () => import("../../tabs/tasks/TasksTab").then((m) => m.TasksTab);
+const notesView = () => import("../../tabs/notes/NotesTab").then((m) => m.NotesTab);
 
 const views = new Map<string, ComponentType<TabViewProps>>([
   [kStudioTab, lazyView(labelView)],
   ...kWidgetCatalogue.map((e) => [e.id, lazyView(labelView)] as const),
   // Later entries replace the label view for tabs that have their own.
   ["style", lazyView(styleView)],
+  ["clip", lazyView(clipView)],
+  ["shelf", lazyView(shelfView)],
+  ["focus", lazyView(focusView)],
+  ["water", lazyView(waterView)],
+  ["tasks", lazyView(tasksView)],
+  ["notes", lazyView(notesView)],
 ]);
 
 /** The view of a tab id; unknown ids get the label view too. */
