@@ -134,6 +134,20 @@ describe("start sequence and saving", () => {
   });
 });
 
+describe("state-sync echoes", () => {
+  it("an echo of an older save does not undo a newer edit; once the saves are answered, syncs apply again", async () => {
+    const { ctl, emit, release } = await started({ save_persisted_state: "hold" });
+    ctl.actions.update({ widgets: { quick_note: "pro" } });
+    ctl.actions.update({ widgets: { quick_note: "proo" } });
+    emit("zivo://state-sync", { ...accepted, widgets: { quick_note: "pro" } });
+    expect(ctl.state.doc.widgets.quick_note).toBe("proo");
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    emit("zivo://state-sync", { ...accepted, widgets: { quick_note: "from the taskbar" } });
+    expect(ctl.state.doc.widgets.quick_note).toBe("from the taskbar");
+  });
+});
+
 describe("opening and closing", () => {
   it("opens 30 ms after native hover and closes 220 ms after it ends", async () => {
     const { ctl, emit } = await started();

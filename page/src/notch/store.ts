@@ -286,6 +286,9 @@ export class NotchController implements NotchStore {
   private wasQuiet = false;
   private reportedShape: PillShape | null = null;
   private syncedBeforeLoad = false;
+  // Saves of this page not yet answered. Their "zivo://state-sync" echoes carry older documents than
+  // the page now holds (a scratchpad keystroke behind), so they are not taken while any is open.
+  private savesInFlight = 0;
   private listeners = new Set<() => void>();
   private unlisteners: Array<() => void> = [];
   private stopped = false;
@@ -498,6 +501,7 @@ export class NotchController implements NotchStore {
     });
     on("zivo://taskbar-config", (config) => this.commit({ doc: withTaskbarConfig(this.state.doc, config) }));
     on("zivo://state-sync", (doc) => {
+      if (this.savesInFlight > 0) return;
       if (!this.state.loaded) this.syncedBeforeLoad = true;
       this.commit({ doc: overlayDocument(this.state.doc, doc) });
     });
@@ -520,7 +524,13 @@ export class NotchController implements NotchStore {
         if (widgets) doc = { ...doc, widgets: { ...(isRecord(doc.widgets) ? doc.widgets : defaultWidgets()), ...widgets } };
         this.commit({ doc });
         // Before the native document arrives, saving would overwrite it with the page defaults.
-        if (this.state.loaded) this.call("save_persisted_state", { next: doc });
+        if (this.state.loaded && this.bridge.insideShell) {
+          this.savesInFlight += 1;
+          this.bridge
+            .invoke("save_persisted_state", { next: doc })
+            .catch(ignore)
+            .finally(() => (this.savesInFlight -= 1));
+        }
       },
       showPeek: (request) => {
         const now = Date.now();
