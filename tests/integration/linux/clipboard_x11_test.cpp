@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,9 @@
 #include "../../support/recording_shell.h"
 #include "../../support/test_peers.h"
 #include "../../support/xvfb_server.h"
+
+// Xlib's macros (Status, None ...) clash with ours: its header comes last.
+#include <X11/Xlib.h>
 
 namespace zivo {
 namespace {
