@@ -74,3 +74,17 @@ if(ZIVO_BUILD_TESTS)
     find_package(GTest REQUIRED)
   endif()
 endif()
+
+# stb_image, header only, for reading picture headers (libstb-dev); the mingw build gets a copy of
+# the one header in its own include folder.
+add_library(zivo_stb INTERFACE)
+add_library(zivo::stb ALIAS zivo_stb)
+if(NOT EXISTS "/usr/include/stb/stb_image.h")
+  message(FATAL_ERROR "stb_image.h not found: install libstb-dev")
+endif()
+if(CMAKE_CROSSCOMPILING)
+  file(COPY "/usr/include/stb/stb_image.h" DESTINATION "${ZIVO_DEPS_DIR}/stb")
+  target_include_directories(zivo_stb SYSTEM INTERFACE "${ZIVO_DEPS_DIR}/stb")
+else()
+  target_include_directories(zivo_stb SYSTEM INTERFACE "/usr/include/stb")
+endif()

@@ -26,12 +26,15 @@ packages+=(libidn2-dev)
 packages+=(libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgl1-mesa-dri)
 # Volume, microphone, output devices and the loopback capture of the live bars.
 packages+=(libpulse-dev)
+# Picture headers of the shelf's thumbnails (stb_image, header only).
+packages+=(libstb-dev)
 # Node.js may come from elsewhere than Debian's packages (whose npm conflicts with other builds).
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "$what" = test ]; then
   packages+=(chromium mingw-w64 wine wine64 xvfb xauth)
   packages+=(xdotool)  # drives the X11 overlay tests
+  packages+=(xclip)  # the other side of the clipboard tests
   # The desktop session of the desktop host tests: compositor, window and screen readers, session bus.
   packages+=(xcompmgr x11-utils imagemagick dbus-x11)
   # The private buses and sound server of scripts/test-peers.sh.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The system services the native and end-to-end tests talk to, started once per test runner on
 # private addresses so nothing reaches this machine's own session, sound or system services:
-#   scripts/test-peers.sh start DIR   a session bus with a notification daemon (dbusmock), a
-#                                     stand-in system bus with NetworkManager, BlueZ, UPower and
-#                                     logind mocks, PulseAudio with two null sinks ("zivo_a" the
-#                                     default, "zivo_b") and the web service stand-ins
-#                                     (scripts/fake-services.sh); writes DIR/env
+#   scripts/test-peers.sh start DIR   a session bus with a notification daemon (dbusmock) and a
+#                                     file manager that logs what it is asked to show, a stand-in
+#                                     system bus with NetworkManager, BlueZ, UPower and logind mocks,
+#                                     PulseAudio with two null sinks ("zivo_a" the default, "zivo_b")
+#                                     and the web service stand-ins (scripts/fake-services.sh);
+#                                     writes DIR/env
 #                                     (KEY=VALUE lines to export) and DIR/pids
 #   scripts/test-peers.sh stop DIR    ends them by their PIDs
 # Tests read DIR/env (tests/support/test_peers.h; page/e2e/helpers/peers.ts).
@@ -104,11 +105,24 @@ for name in org.freedesktop.NetworkManager org.bluez org.freedesktop.UPower org.
   done
 done
 
+# The desktop's file manager, as far as revealing a file goes: it logs each ShowItems call.
+: >"$dir/file-manager.log"
+DBUS_SESSION_BUS_ADDRESS="$session_bus" /usr/bin/python3 "$(dirname "$0")/../tests/helpers/fake_file_manager.py" \
+  "$dir/file-manager.log" </dev/null >/dev/null 2>&1 &
+echo $! >>"$dir/pids"
+for _ in $(seq 100); do
+  DBUS_SESSION_BUS_ADDRESS="$session_bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.freedesktop.FileManager1 \
+    >/dev/null 2>&1 && break
+  sleep 0.05
+done
+
 cat >"$dir/env" <<ENV
 XDG_RUNTIME_DIR=$dir/run
 DBUS_SESSION_BUS_ADDRESS=$session_bus
 DBUS_SYSTEM_BUS_ADDRESS=$system_bus
 PULSE_SERVER=$pulse_server
+ZIVO_FILE_MANAGER_LOG=$dir/file-manager.log
 ENV
 # The web services' stand-ins (weather, calendar feeds, updates) on loopback; their addresses,
 # ZIVO_GEOCODING_URL and ZIVO_FORECAST_URL among them, join the env file.

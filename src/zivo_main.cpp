@@ -27,6 +27,8 @@
 #include "platform/windows/tray_win32.h"
 #endif
 #include "ports/audio_endpoints.h"
+#include "ports/clipboard.h"
+#include "ports/file_reveal.h"
 #include "ports/environment.h"
 #include "ports/http_client.h"
 #include "ports/fatal_message.h"
@@ -134,6 +136,8 @@ struct SystemServices {
   zivo::SystemAdapters system = zivo::make_system_adapters();
   std::unique_ptr<zivo::ToastBanner> toast_banner = zivo::make_system_toast_banner();
   std::unique_ptr<zivo::DesktopNotifications> desktop_notifications = zivo::make_system_desktop_notifications();
+  std::unique_ptr<zivo::Clipboard> clipboard = zivo::make_system_clipboard();
+  std::unique_ptr<zivo::FileReveal> file_reveal = zivo::make_system_file_reveal();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -150,7 +154,9 @@ struct SystemServices {
             .self_update = self_update.get(),
             .system = system.ports(),
             .toast_banner = toast_banner.get(),
-            .desktop_notifications = desktop_notifications.get()};
+            .desktop_notifications = desktop_notifications.get(),
+            .clipboard = clipboard.get(),
+            .file_reveal = file_reveal.get()};
   }
 
   // Once the app is gone: an installed update starts in this process's place.

@@ -7,7 +7,9 @@
 #include "app/audio/audio_feature.h"
 #include "app/calendar/calendar_feature.h"
 #include "app/system/system_feature.h"
+#include "app/clipboard/clipboard_feature.h"
 #include "app/media_folder.h"
+#include "app/shelf/shelf_feature.h"
 #include "app/spectrum/spectrum_feature.h"
 #include "app/notifications/notifications_feature.h"
 #include "app/tray_menu.h"
@@ -67,6 +69,10 @@ void App::add_features() {
   features_.push_back(std::make_unique<SystemFeature>(context_, platform_.system, [this] { restore_all(); }));
   features_.push_back(std::make_unique<NotificationsFeature>(
       context_, NotificationPorts{platform_.toast_banner, platform_.desktop_notifications}));
+  features_.push_back(std::make_unique<ClipboardFeature>(context_, platform_.clipboard));
+  auto shelf = std::make_unique<ShelfFeature>(context_, platform_.clipboard, platform_.file_reveal, launcher_);
+  shelf_ = shelf.get();
+  features_.push_back(std::move(shelf));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
   features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));
@@ -127,6 +133,15 @@ Status App::on_setup() {
 void App::on_exit() {
   stop_threads();
   restore_all();
+}
+
+// Only the notch takes files for the shelf; the taskbar's drops are its own.
+void App::on_drag_over(std::string_view label, bool over) {
+  if (label == kNotchLabel) shelf_->on_drag_over(over);
+}
+
+void App::on_files_dropped(std::string_view label, std::vector<std::string> paths) {
+  if (label == kNotchLabel) shelf_->on_drop(std::move(paths));
 }
 
 Json App::debug_snapshot() {

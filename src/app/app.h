@@ -23,6 +23,8 @@
 #include "app/task_pool.h"
 #include "ports/audio_endpoints.h"
 #include "ports/http_client.h"
+#include "ports/clipboard.h"
+#include "ports/file_reveal.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
 #include "ports/loopback_capture.h"
@@ -57,6 +59,8 @@ struct AppPlatform {
   SystemPorts system{};                     // null members: degraded telemetry, refused actions
   ToastBanner* toast_banner = nullptr;      // null: no system banner to hide
   DesktopNotifications* desktop_notifications = nullptr;  // null: no desktop notifications to watch
+  Clipboard* clipboard = nullptr;           // null: no clipboard history; copies fail
+  FileReveal* file_reveal = nullptr;        // null: revealing opens the folder
 };
 
 // The start-up trim waits this long so the web view has settled first.
@@ -76,6 +80,8 @@ class App : public PageBridge {
   // nothing to show: the failure is written to diag.log and kept for setup_failure().
   Status on_setup() override;
   void on_exit() override;
+  void on_drag_over(std::string_view label, bool over) override;
+  void on_files_dropped(std::string_view label, std::vector<std::string> paths) override;
   Json debug_snapshot() override;
   // Why set-up failed, once it has.
   const std::optional<std::string>& setup_failure() const { return setup_failure_; }
@@ -130,6 +136,7 @@ class App : public PageBridge {
   AppContext context_;
   // In set-up order; each registers its commands and duties when made.
   std::vector<std::unique_ptr<Feature>> features_;
+  class ShelfFeature* shelf_ = nullptr;  // one of features_: drops on the notch go to it
   std::unique_ptr<OverlayWatcher> watcher_;
   DelayedTask startup_trim_;
   std::optional<std::string> setup_failure_;

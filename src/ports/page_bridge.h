@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bridge/bridge_protocol.h"
 #include "core/common/json.h"
@@ -33,6 +34,10 @@ class PageBridge {
   virtual Status on_setup() = 0;
   // Event-loop thread, when the loop is about to end for any reason.
   virtual void on_exit() = 0;
+  // Event-loop thread. Files dragged over a window (true), or gone again (false).
+  virtual void on_drag_over(std::string_view /*label*/, bool /*over*/) {}
+  // Event-loop thread. Paths dropped on a window, as text (invalid sequences replaced).
+  virtual void on_files_dropped(std::string_view /*label*/, std::vector<std::string> /*paths*/) {}
   // Any thread. Runtime values (hit boxes, flags) that a test host may show; read-only.
   virtual Json debug_snapshot() { return Json::object(); }
 };

@@ -2,6 +2,7 @@
 // script runs, so detection happens once, when the bridge is first imported.
 
 import { windowLabel } from "../windowLabel";
+import { forwardFileDrops } from "./fileDrop";
 
 export type TransportKind = "webkit" | "webview2" | "http" | "none";
 
@@ -33,6 +34,7 @@ interface WebKitHandler {
 
 interface WebView2 {
   postMessage(message: unknown): void;
+  postMessageWithAdditionalObjects?(message: unknown, objects: unknown): void;
   addEventListener(type: "message", listener: (e: { data: unknown }) => void): void;
 }
 
@@ -99,6 +101,7 @@ function webview2Transport(webview: WebView2, deliver: Deliver): Transport {
       deliver(message);
     }
   });
+  if (typeof document !== "undefined") forwardFileDrops(webview, document);
   return {
     kind: "webview2",
     call: (message) =>

@@ -59,7 +59,7 @@ import { installUpdate } from "./tabs/system/updates";
 /** The focus timer as far as the pill needs it; the focus tab drives it. */
 export interface FocusTimerState {
   running: boolean;
-  /** "focus" or "break". */
+  /** The mode: "focus", "short" or "long" (tabs/focus/focusTimer.ts). */
   phase: string;
   remainingSecs: number;
   totalSecs: number;

@@ -28,13 +28,6 @@ inline constexpr std::string_view kPendingCommands[] = {
     "get_installed_apps",
     "get_shortcut_icons",
     "show_desktop_toggle",
-    "get_clipboard_history",
-    "copy_clipboard_text",
-    "clear_clipboard_history",
-    "add_shelf_paths",
-    "copy_shelf_files",
-    "reveal_shelf_file",
-    "open_shelf_file",
 };
 
 inline std::string not_available_text(std::string_view name) {

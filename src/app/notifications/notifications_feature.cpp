@@ -15,12 +15,6 @@ std::unique_ptr<MirrorReader> system_reader(const AppPaths& paths) {
 
 }  // namespace
 
-std::uint64_t unix_seconds_now() {
-  const auto secs =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
-
 NotificationsFeature::NotificationsFeature(AppContext& ctx, NotificationPorts ports)
     : ctx_(ctx),
       reader_(ports.database == nullptr ? system_reader(ctx.paths) : nullptr),

@@ -7,6 +7,7 @@
 #include "app/notifications/mirror_reader.h"
 #include "app/notifications/notification_store.h"
 #include "app/notifications/notification_watcher.h"
+#include "app/unix_clock.h"
 #include "ports/notification_sources.h"
 
 namespace zivo {
@@ -41,7 +42,5 @@ class NotificationsFeature final : public Feature {
   NotificationWatcher watcher_;
 };
 
-// Unix seconds now; 0 for a clock before 1970.
-std::uint64_t unix_seconds_now();
 
 }  // namespace zivo

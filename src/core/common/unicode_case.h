@@ -15,7 +15,4 @@ std::string upper_case_utf8(char32_t cp);
 // is left alone.
 std::string upper_first(std::string_view text);
 
-// Appends the UTF-8 form of `cp` (which must be a scalar value).
-void append_utf8(std::string& out, char32_t cp);
-
 }  // namespace zivo

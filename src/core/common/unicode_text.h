@@ -16,6 +16,9 @@ struct CodePoint {
 // neither white space nor a control character.
 CodePoint decode_utf8_at(std::string_view text, std::size_t pos);
 
+// Appends `cp` to `out` in UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // Unicode White_Space.
 bool is_white_space(char32_t cp);
 

@@ -410,6 +410,8 @@ Json to_json(const TaskbarConfig& t) {
 
 }  // namespace
 
+Json shelf_file_to_json(const ShelfFile& file) { return to_json(file); }
+
 std::vector<TodoItem> default_todos() {
   return {{"t1", "Review daily goals", false, 1}, {"t2", "Customize Zivo eyes & wallpaper", false, 2}};
 }

@@ -179,6 +179,7 @@ Result<ZivoPersistedState> read_state_json(const Json& value);
 // Pretty JSON, two-space indentation, keys in declaration order, no trailing newline.
 std::string write_state_text(const ZivoPersistedState& state);
 Json state_to_json(const ZivoPersistedState& state);
+Json shelf_file_to_json(const ShelfFile& file);
 
 // After a successful load from the file only: a blank feed address falls back to the built-in one.
 void apply_load_fallbacks(ZivoPersistedState& state);

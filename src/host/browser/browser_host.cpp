@@ -8,6 +8,7 @@
 
 #include "core/bridge/bridge_protocol.h"
 #include "core/common/strict_json.h"
+#include "core/shell/windows.h"
 #include "host/browser/page_files.h"
 
 namespace zivo {
@@ -531,6 +532,7 @@ HttpResponse BrowserHost::serve_debug_windows() {
 }
 
 HttpResponse BrowserHost::serve_test_hook(const HttpRequest& request, std::string_view hook) {
+  if (hook == "drop" || hook == "drag-over") return serve_drop_hook(request, hook);
   Status (VirtualOverlayInput::*set)(const Json&) = nullptr;
   if (hook == "pointer") set = &VirtualOverlayInput::set_pointer;
   if (hook == "keys") set = &VirtualOverlayInput::set_keys;
@@ -539,6 +541,37 @@ HttpResponse BrowserHost::serve_test_hook(const HttpRequest& request, std::strin
   auto body = parse_json_strict(request.body);
   if (!body) return text_response(400, body.error());
   if (auto applied = (virtual_input_.get()->*set)(body.value()); !applied) return text_response(400, applied.error());
+  return empty(204);
+}
+
+}  // namespace zivo
+
+namespace zivo {
+
+// Files dragged over or dropped on a window, as a desktop host reports them:
+// drag-over {"label": "main", "over": true}; drop {"label": "main", "paths": ["/a", ...]}.
+HttpResponse BrowserHost::serve_drop_hook(const HttpRequest& request, std::string_view hook) {
+  auto body = parse_json_strict(request.body);
+  if (!body) return text_response(400, body.error());
+  const Json& value = body.value();
+  const Json label = value.is_object() ? value.value("label", Json(std::string(kNotchLabel))) : Json();
+  if (!label.is_string()) return text_response(400, "label must be a window label");
+  if (hook == "drag-over") {
+    if (!value.contains("over") || !value["over"].is_boolean()) return text_response(400, "over must be a boolean");
+    post([this, label = label.get<std::string>(), over = value["over"].get<bool>()] {
+      if (bridge_ != nullptr) bridge_->on_drag_over(label, over);
+    });
+    return empty(204);
+  }
+  if (!value.contains("paths") || !value["paths"].is_array()) return text_response(400, "paths must be a list of texts");
+  std::vector<std::string> paths;
+  for (const Json& path : value["paths"]) {
+    if (!path.is_string()) return text_response(400, "paths must be a list of texts");
+    paths.push_back(path.get<std::string>());
+  }
+  post([this, label = label.get<std::string>(), paths = std::move(paths)]() mutable {
+    if (bridge_ != nullptr) bridge_->on_files_dropped(label, std::move(paths));
+  });
   return empty(204);
 }
 

@@ -90,6 +90,7 @@ class BrowserHost : public Shell {
   HttpResponse serve_media(const HttpRequest& request, std::string_view reference);
   HttpResponse serve_debug_windows();
   HttpResponse serve_test_hook(const HttpRequest& request, std::string_view hook);
+  HttpResponse serve_drop_hook(const HttpRequest& request, std::string_view hook);
   void detach_stream(const std::string& label, const std::shared_ptr<EventStream>& events);
   template <class Change>
   void change_window(std::string_view label, Change change);

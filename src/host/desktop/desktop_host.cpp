@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/bridge/bridge_protocol.h"
+#include "core/clipboard/clipboard.h"
 #include "host/desktop/desktop_pages.h"
 #include "platform/linux/x11_overlay.h"
 
@@ -189,6 +190,45 @@ struct DesktopHost::Impl : std::enable_shared_from_this<DesktopHost::Impl> {
       webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                           nullptr, nullptr, nullptr);
     }
+  }
+
+  // --- files dragged onto a window (the notch's shelf) ---
+
+  static PageBridge* bridge_of(gpointer data) {
+    auto self = static_cast<WindowTarget*>(data)->host.lock();
+    return self ? self->bridge : nullptr;
+  }
+
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    if (PageBridge* bridge = bridge_of(data)) bridge->on_drag_over(static_cast<WindowTarget*>(data)->label, true);
+    return TRUE;
+  }
+
+  static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
+    if (PageBridge* bridge = bridge_of(data)) bridge->on_drag_over(static_cast<WindowTarget*>(data)->label, false);
+  }
+
+  static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+    return TRUE;
+  }
+
+  static void on_drag_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
+                                    guint, guint time, gpointer data) {
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+      for (gchar** uri = uris; *uri != nullptr; ++uri) {
+        // Non-file URIs (a link dragged from a browser) are not files to stage.
+        if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
+          paths.push_back(valid_utf8(file));
+          g_free(file);
+        }
+      }
+      g_strfreev(uris);
+    }
+    gtk_drag_finish(context, TRUE, FALSE, time);
+    if (PageBridge* bridge = bridge_of(data)) bridge->on_files_dropped(static_cast<WindowTarget*>(data)->label, std::move(paths));
   }
 
   // --- bridge ---
@@ -514,6 +554,19 @@ Status DesktopHost::create_window(const WindowSpec& details) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(gtk_true), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Impl::on_process_terminated), nullptr);
+  if (details.label == kNotchLabel) {
+    // Files dropped on the notch go to the shelf, not into the page.
+    static const GtkTargetEntry kUriList[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+    gtk_drag_dest_set(GTK_WIDGET(view), GtkDestDefaults{}, kUriList, 1, GDK_ACTION_COPY);
+    const std::pair<const char*, GCallback> drag_signals[] = {
+        {"drag-motion", G_CALLBACK(&Impl::on_drag_motion)},
+        {"drag-leave", G_CALLBACK(&Impl::on_drag_leave)},
+        {"drag-drop", G_CALLBACK(&Impl::on_drag_drop)},
+        {"drag-data-received", G_CALLBACK(&Impl::on_drag_data_received)}};
+    for (const auto& [name, handler] : drag_signals) {
+      g_signal_connect_data(view, name, handler, new WindowTarget{impl_, details.label}, &free_target, GConnectFlags{});
+    }
+  }
 
   if (details.resizable) {
     gtk_window_set_default_size(GTK_WINDOW(window), details.width, details.height);

@@ -133,8 +133,10 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
     if (FAILED(args->TryGetWebMessageAsString(&raw)) || raw == nullptr) return;
     const std::string text = narrow(raw);
     CoTaskMemFree(raw);
+    if (bridge == nullptr) return;
+    if (on_file_drag(window.label, text, args)) return;
     Result<PageMessage> parsed = parse_page_message(text);
-    if (!parsed.ok() || bridge == nullptr) return;
+    if (!parsed.ok()) return;
     const std::string label = window.label;
     if (auto* call = std::get_if<CallMessage>(&parsed.value())) {
       std::weak_ptr<Impl> weak = weak_from_this();
@@ -152,6 +154,37 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
     } else if (auto* emit = std::get_if<EmitMessage>(&parsed.value())) {
       bridge->on_emit(label, emit->event, emit->payload);
     }
+  }
+
+  // {"drag": bool} and {"drop": true} with the dropped files posted beside it (page/src/bridge/
+  // fileDrop.ts): WebView2 gives a file's path only through those posted objects.
+  bool on_file_drag(const std::string& label, const std::string& text, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    const Json message = Json::parse(text, nullptr, false);
+    if (!message.is_object()) return false;
+    if (message.contains("drag") && message["drag"].is_boolean()) {
+      bridge->on_drag_over(label, message["drag"].get<bool>());
+      return true;
+    }
+    if (!message.contains("drop")) return false;
+    std::vector<std::string> paths;
+    ComPtr<ICoreWebView2WebMessageReceivedEventArgs2> with_objects;
+    ComPtr<ICoreWebView2ObjectCollectionView> objects;
+    UINT32 count = 0;
+    if (SUCCEEDED(args->QueryInterface(IID_PPV_ARGS(&with_objects))) &&
+        SUCCEEDED(with_objects->get_AdditionalObjects(&objects)) && SUCCEEDED(objects->get_Count(&count))) {
+      for (UINT32 i = 0; i < count; ++i) {
+        ComPtr<IUnknown> object;
+        ComPtr<ICoreWebView2File> file;
+        LPWSTR path = nullptr;
+        if (SUCCEEDED(objects->GetValueAtIndex(i, &object)) && SUCCEEDED(object.As(&file)) &&
+            SUCCEEDED(file->get_Path(&path)) && path != nullptr) {
+          paths.push_back(narrow(path));
+          CoTaskMemFree(path);
+        }
+      }
+    }
+    bridge->on_files_dropped(label, std::move(paths));
+    return true;
   }
 
   void respond(ICoreWebView2WebResourceRequestedEventArgs* args, const WebResponse& response) {

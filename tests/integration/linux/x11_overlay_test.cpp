@@ -25,6 +25,7 @@
 #include "core/pill/peek_pill.h"
 #include "platform/linux/x11_overlay.h"
 #include "../../support/missing_peer.h"
+#include "../../support/xvfb_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -91,45 +92,7 @@ bool eventually(const std::function<bool()>& ready) {
   return ready();
 }
 
-// An Xvfb on the first free display number (-displayfd picks it). One serves the whole program;
-// a test that kills its server starts its own.
-class XvfbServer {
- public:
-  static XvfbServer& instance() {
-    static XvfbServer server;
-    return server;
-  }
-  bool running() const { return pid_ > 0 && !display_.empty(); }
-  const std::string& display() const { return display_; }
-
-  void shut_down() {
-    stop(pid_);
-    pid_ = -1;
-  }
-  ~XvfbServer() { shut_down(); }
-
-  XvfbServer() {
-    if (!on_path("Xvfb")) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = spawn("Xvfb", {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                          "1920x1080x24", "-nolisten", "tcp", "-noreset"});
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (poll(&wait, 1, 10000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using testing::XvfbServer;
 
 class X11Overlay : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@ import { invoke } from "../../../bridge/client";
 import { WidgetIcon } from "../../icons/WidgetIcon";
 import { useNotch } from "../../store";
 import { clockParts, shortDate } from "../../clockText";
+import { focusControls } from "../../tabs/focus/focusEvents";
 import { MediaCard } from "../../tabs/media/MediaCard";
 import { WeatherMini } from "../../tabs/weather/WeatherMini";
 import { currentMini, stepMini } from "./miniWidgets";
@@ -56,18 +57,20 @@ function FocusMini() {
   const { state, actions } = useNotch();
   const t = state.focusTimer;
   const remaining = t.totalSecs > 0 ? t.remainingSecs : (state.doc.focus_minutes ?? 25) * 60;
-  // The focus tab owns the timer; these controls take the user there.
-  const openFocus = () => actions.switchTab("focus");
+  // The timer runs in the focus feature; before it has started, the controls take the user to its tab.
+  const controls = focusControls();
+  const toggle = () => (controls ? controls.toggle() : actions.switchTab("focus"));
+  const reset = () => (controls ? controls.reset() : actions.switchTab("focus"));
   return (
     <div class="zv-mini-body">
       <div class={`zv-mini-big${t.running ? " red" : ""}`}>{mmss(remaining)}</div>
       <p class="zv-mini-muted">{t.running ? "Deep Focus Active" : "Ready to Focus"}</p>
       <div class="zv-mini-actions">
-        <button type="button" class="zv-mini-btn primary" onClick={openFocus}>
+        <button type="button" class="zv-mini-btn primary" onClick={toggle}>
           {t.running ? <Pause size={12} aria-hidden="true" /> : <Play size={12} aria-hidden="true" />}
           {t.running ? " Pause" : " Start"}
         </button>
-        <button type="button" class="zv-mini-btn" aria-label="Reset timer" title="Reset timer" onClick={openFocus}>
+        <button type="button" class="zv-mini-btn" aria-label="Reset timer" title="Reset timer" onClick={reset}>
           <RotateCcw size={12} aria-hidden="true" />
         </button>
       </div>

@@ -16,6 +16,12 @@ const weatherView = () => import("../../tabs/weather/WeatherTab").then((m) => m.
 const calendarView = () => import("../../tabs/calendar/CalendarTab").then((m) => m.CalendarTab);
 const systemView = () => import("../../tabs/system/SystemTab").then((m) => m.SystemTab);
 const notifsView = () => import("../../tabs/notifs/NotifsTab").then((m) => m.NotifsTab);
+const clipView = () => import("../../tabs/clip/ClipboardTab").then((m) => m.ClipboardTab);
+const shelfView = () => import("../../tabs/shelf/ShelfTab").then((m) => m.ShelfTab);
+const focusView = () => import("../../tabs/focus/FocusTab").then((m) => m.FocusTab);
+const waterView = () => import("../../tabs/water/WaterTab").then((m) => m.WaterTab);
+const tasksView = () => import("../../tabs/tasks/TasksTab").then((m) => m.TasksTab);
+const notesView = () => import("../../tabs/notes/NotesTab").then((m) => m.NotesTab);
 
 const views = new Map<string, ComponentType<TabViewProps>>([
   [kStudioTab, lazyView(labelView)],
@@ -26,6 +32,12 @@ const views = new Map<string, ComponentType<TabViewProps>>([
   ["calendar", lazyView(calendarView)],
   ["system", lazyView(systemView)],
   ["notifs", lazyView(notifsView)],
+  ["clip", lazyView(clipView)],
+  ["shelf", lazyView(shelfView)],
+  ["focus", lazyView(focusView)],
+  ["water", lazyView(waterView)],
+  ["tasks", lazyView(tasksView)],
+  ["notes", lazyView(notesView)],
 ]);
 
 /** The view of a tab id; unknown ids get the label view too. */
