@@ -8,7 +8,6 @@ namespace zivo {
 
 inline constexpr std::string_view kPendingCommands[] = {
     "set_taskbar_expanded_canvas",
-    "get_synced_lyrics",
     "detach_floating_lyrics",
     "dock_floating_lyrics",
     "start_floating_lyrics_drag",

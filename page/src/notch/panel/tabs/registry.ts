@@ -15,6 +15,7 @@ const styleView = () => import("../../tabs/style/StyleTab").then((m) => m.StyleT
 const weatherView = () => import("../../tabs/weather/WeatherTab").then((m) => m.WeatherTab);
 const calendarView = () => import("../../tabs/calendar/CalendarTab").then((m) => m.CalendarTab);
 const systemView = () => import("../../tabs/system/SystemTab").then((m) => m.SystemTab);
+const mediaView = () => import("../../tabs/media/MediaLyricsTab").then((m) => m.MediaLyricsTab);
 
 const views = new Map<string, ComponentType<TabViewProps>>([
   [kStudioTab, lazyView(labelView)],
@@ -24,6 +25,7 @@ const views = new Map<string, ComponentType<TabViewProps>>([
   ["weather", lazyView(weatherView)],
   ["calendar", lazyView(calendarView)],
   ["system", lazyView(systemView)],
+  ["media", lazyView(mediaView)],
 ]);
 
 /** The view of a tab id; unknown ids get the label view too. */
