@@ -3,42 +3,21 @@
 // (scripts/bench.sh sources the test peers' env) and mpv with its MPRIS plugin.
 // Usage: node scripts/lyricFrames.mjs [zivo executable] [page dir]
 
-import { chromium } from "@playwright/test";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync } from "node:fs";
 import path from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { launchChromium, startRestingZivo } from "./restingZivo.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const exe = path.resolve(process.argv[2] ?? process.env.ZIVO_EXE ?? path.join(here, "../../build/linux/zivo"));
 const pageDir = process.argv[3] ?? process.env.ZIVO_PAGE_DIR;
-const dataDir = mkdtempSync(path.join(tmpdir(), "zivo-frames-"));
-mkdirSync(path.join(dataDir, "Zivo"));
-writeFileSync(path.join(dataDir, "Zivo", "state.json"), JSON.stringify({ has_accepted_eula: true, has_seen_guide: true }));
+const { url, child, dataDir } = await startRestingZivo(exe, pageDir, "zivo-frames-");
 const track = path.join(dataDir, "lyric-tone.ogg");
 execFileSync("sox", ["-n", "--comment", "TITLE=Lyric Tone", "--add-comment", "ARTIST=Zivo Tester", track, "synth", "60", "sine", "520", "vol", "0.2"]);
 const player = spawn("mpv", ["--no-config", "--script=/usr/lib/mpv-mpris/mpris.so", "--no-video", "--audio-display=no", "--ao=null",
   "--no-terminal", track], { stdio: "ignore" });
-
-const env = { ...process.env, LOCALAPPDATA: dataDir, ...(pageDir ? { ZIVO_PAGE_DIR: path.resolve(pageDir) } : {}) };
-const child = spawn(exe, ["--host=browser", "--port", "0"], { env, stdio: ["ignore", "pipe", "inherit"] });
-const url = await new Promise((resolve, reject) => {
-  const lines = createInterface({ input: child.stdout });
-  lines.on("line", (line) => {
-    const m = /^Zivo browser host: (\S+)/.exec(line);
-    if (m) resolve(m[1]);
-  });
-  child.once("exit", () => reject(new Error("zivo exited before it was ready")));
-  setTimeout(() => reject(new Error("zivo did not get ready in time")), 15000);
-});
-child.stdout.resume();
-
-const browser = await chromium.launch({
-  executablePath: "/usr/lib/chromium/chromium",
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage({ viewport: { width: 780, height: 300 } });
   await page.goto(url);

@@ -6,6 +6,7 @@
 #include "app/media/media_feature.h"
 #include "app/audio/audio_feature.h"
 #include "app/calendar/calendar_feature.h"
+#include "app/lyrics/floating_lyrics_feature.h"
 #include "app/lyrics/lyrics_feature.h"
 #include "app/media_folder.h"
 #include "app/spectrum/spectrum_feature.h"
@@ -68,6 +69,7 @@ void App::add_features() {
   features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));
   features_.push_back(std::make_unique<CalendarFeature>(context_, platform_.http));
   features_.push_back(std::make_unique<LyricsFeature>(context_, platform_.http));
+  features_.push_back(std::make_unique<FloatingLyricsFeature>(context_));
   features_.push_back(std::make_unique<UpdaterFeature>(context_, platform_.http, platform_.self_update,
                                                        std::string(app_version()), [this] { shell_.post([this] { quit(); }); }));
 }

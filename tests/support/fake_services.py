@@ -11,6 +11,7 @@ Control routes (tests only): GET /_control/payload?file=PATH&version=V sets the 
 and the version the feed offers; GET /_control/count?path=P answers how many requests P had.
 """
 import datetime
+import functools
 import hashlib
 import json
 import os
@@ -45,7 +46,9 @@ def lyrics_file(name):
         return f.read()
 
 
-# LRCLIB exact lookups by (track_name, artist_name), lower-cased: the record, or a function making the reply.
+# LRCLIB exact lookups by (track_name, artist_name), lower-cased: the record (with "_delay", seconds
+# to wait before answering), or the HTML served instead of JSON.
+@functools.lru_cache(maxsize=1)
 def lrclib_tracks():
     return {
         ("one more time", "daft punk"): {"trackName": "One More Time", "artistName": "Daft Punk", "duration": 320,
@@ -146,8 +149,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_body(b'{"code":404,"name":"TrackNotFound","message":"Failed to find specified track"}', 404)
             if isinstance(found, str):
                 return self.send_body(found.encode(), content_type="text/html")
-            time.sleep(found.pop("_delay", 0))
-            return self.send_body(json.dumps(found).encode())
+            time.sleep(found.get("_delay", 0))
+            return self.send_body(json.dumps({k: v for k, v in found.items() if k != "_delay"}).encode())
         if path == "/api/search":
             hits = LRCLIB_SEARCH if "search only" in q.get("q", "").lower() else []
             return self.send_body(json.dumps(hits).encode())

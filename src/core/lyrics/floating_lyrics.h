@@ -3,6 +3,8 @@
 // zone at the top centre of the screen that docks it back into the notch. Screen pixels.
 #include <optional>
 
+#include "core/overlay/hit_test.h"
+
 namespace zivo {
 
 // The release point is where the pointer let go of the dragged lyrics; the card's header sits under it.
@@ -21,12 +23,6 @@ inline constexpr int kFloatingMaxHeight = 520;
 inline constexpr int kSnapDockMaxTop = 54;
 inline constexpr int kSnapDockHalfWidth = 240;
 inline constexpr int kSnapDockMinScreenWidth = 800;
-
-struct ScreenPoint {
-  int x = 0;
-  int y = 0;
-  bool operator==(const ScreenPoint&) const = default;
-};
 
 struct WindowSize {
   int width = 0;

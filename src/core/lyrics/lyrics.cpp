@@ -412,22 +412,6 @@ std::optional<std::size_t> choose_lrclib_record(const std::vector<LrclibRecord>&
   return best;
 }
 
-std::string percent_encode_path_segment(std::string_view segment) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : segment) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (is_ascii_alnum(c) || c == '-' || c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 std::vector<LyricsStep> lyrics_lookup_plan(const TrackIdentity& track, double duration_secs) {
   std::vector<LyricsStep> steps;
   if (track.empty_title || track.title.empty()) return steps;

@@ -132,8 +132,4 @@ std::vector<LyricsStep> lyrics_lookup_plan(const TrackIdentity& track, double du
 // What one step's successful reply yields.
 std::optional<FoundLyrics> read_lyrics_reply(const LyricsStep& step, std::string_view body, const WantedTrack& wanted);
 
-// One path segment: everything but ASCII letters, digits and "-_~" percent-encoded, so a name can
-// neither add segments nor be a dot segment.
-std::string percent_encode_path_segment(std::string_view segment);
-
 }  // namespace zivo
