@@ -21,7 +21,7 @@ let player: ChildProcess;
 
 function mpv(method: string, ...args: string[]): string {
   return execFileSync("gdbus", ["call", "--session", "--dest", "org.mpris.MediaPlayer2.mpv", "--object-path", "/org/mpris/MediaPlayer2",
-    "--method", method, ...args], { encoding: "utf8" });
+    "--method", method, "--", ...args], { encoding: "utf8" });
 }
 
 /** mpv's position in seconds and the wall-clock time it stood there (the middle of the call). */
@@ -67,7 +67,9 @@ test("the pill shows each line within 150 ms of its timestamp, and a seek moves 
 
   // Every change of the pill's line, with the wall-clock time it happened in the page.
   await page.evaluate(() => {
-    const seen: Array<{ text: string; atMs: number }> = ((window as any).__lines = []);
+    // The line shown now is where the record starts; only later entries are changes.
+    const shown = document.querySelector('[data-testid="pill-line"]')?.textContent ?? "";
+    const seen: Array<{ text: string; atMs: number }> = ((window as any).__lines = [{ text: shown, atMs: 0 }]);
     new MutationObserver(() => {
       const text = document.querySelector('[data-testid="pill-line"]')?.textContent ?? "";
       if (seen.at(-1)?.text !== text) seen.push({ text, atMs: Date.now() });
@@ -81,16 +83,20 @@ test("the pill shows each line within 150 ms of its timestamp, and a seek moves 
     await page.waitForTimeout(250);
   }
   const changes: Array<{ text: string; atMs: number }> = await page.evaluate(() => (window as any).__lines);
-  const lineChanges = changes.filter((c) => /^Line \d+$/.test(c.text));
+  const lineChanges = changes.slice(1).filter((c) => /^Line \d+$/.test(c.text));
   expect(lineChanges.length).toBeGreaterThanOrEqual(3);
+  const lags: string[] = [];
   for (const change of lineChanges) {
     const n = Number(change.text.slice(5));
     // mpv's position at the moment of the change, from the nearest reading.
     const nearest = samples.reduce((a, b) => (Math.abs(b.atMs - change.atMs) < Math.abs(a.atMs - change.atMs) ? b : a));
     const position = nearest.secs + (change.atMs - nearest.atMs) / 1000;
     const lagMs = (position - lineTime(n)) * 1000;
+    lags.push(`${change.text} ${lagMs.toFixed(0)} ms`);
     expect(Math.abs(lagMs), `${change.text} at ${position.toFixed(3)} s`).toBeLessThan(kMaxLagMs);
   }
+
+  console.log(`pill line against mpv: ${lags.join(", ")}`);
 
   // Seek mpv to 30 s: line 15 starts at 29 s.
   mpv("org.mpris.MediaPlayer2.Player.Seek", String(Math.round((30 - mpvPosition().secs) * 1e6)));
@@ -123,12 +129,12 @@ test("the lyrics float into their own window, follow the same lines and dock bac
   await card.setViewportSize({ width: 390, height: 186 });
   await card.goto(host.base + "index.html?window=lyrics");
   await expect(card.getByTestId("floating-title")).toHaveText("Lyric Tone", { timeout: 10_000 });
-  // The card's current line is the pill's, give or take a line change in between.
+  // The card's current line is the one mpv is at, give or take a line change in between.
   const current = card.locator('[data-current="true"]');
   await expect(current).toHaveText(/^Line \d+$/, { timeout: 10_000 });
   const onCard = Number((await current.textContent())!.slice(5));
-  const inPill = Number((await page.getByTestId("pill-line").textContent())?.slice(5));
-  expect(Math.abs(onCard - inPill)).toBeLessThanOrEqual(1);
+  const atMpv = Math.floor((mpvPosition().secs - 1) / 2) + 1;
+  expect(Math.abs(onCard - atMpv)).toBeLessThanOrEqual(1);
 
   // A size preset resizes the window record.
   await card.getByRole("button", { name: "L", exact: true }).click();
