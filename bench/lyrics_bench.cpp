@@ -33,14 +33,12 @@ void LrcParse200Lines(benchmark::State& state) {
 BENCHMARK(LrcParse200Lines)->Unit(benchmark::kMicrosecond);
 
 void CleanThousandTitles(benchmark::State& state) {
-  const char* shapes[] = {"%s - Song %d (Official Video)", "Song %d [Lyric Video] | %s | Label", "Song %d feat. Someone",
-                          "%s – Track %d (Remastered 2011) - YouTube"};
   std::vector<std::pair<std::string, std::string>> titles;
   for (int i = 0; i < 1000; ++i) {
-    char title[128];
-    const std::string artist = "Artist " + std::to_string(i % 37);
-    std::snprintf(title, sizeof title, shapes[i % 4], artist.c_str(), i);
-    titles.emplace_back(title, i % 3 == 0 ? artist + "VEVO" : artist);
+    const std::string artist = "Artist " + std::to_string(i % 37), n = std::to_string(i);
+    const std::string shapes[] = {artist + " - Song " + n + " (Official Video)", "Song " + n + " [Lyric Video] | " + artist + " | Label",
+                                  "Song " + n + " feat. Someone", artist + " \u2013 Track " + n + " (Remastered 2011) - YouTube"};
+    titles.emplace_back(shapes[i % 4], i % 3 == 0 ? artist + "VEVO" : artist);
   }
   for (auto _ : state)
     for (const auto& [title, artist] : titles) benchmark::DoNotOptimize(zivo::identify_track(title, artist));
