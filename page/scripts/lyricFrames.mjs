@@ -28,20 +28,33 @@ try {
   await page.getByRole("button", { name: "Lyrics", exact: true }).click();
   await page.getByTestId("lyrics-list").waitFor();
   await browser.startTracing(page, { categories: ["devtools.timeline", "disabled-by-default-devtools.timeline.frame"] });
-  // Three line changes, each scrolling the list.
-  await page.waitForTimeout(6000);
+  // Three line changes, each scrolling the list; the page notes every animation frame meanwhile.
+  const intervals = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const gaps = [];
+        let last = performance.now();
+        const end = last + 6000;
+        const frame = (now) => {
+          gaps.push(now - last);
+          last = now;
+          if (now < end) requestAnimationFrame(frame);
+          else resolve(gaps);
+        };
+        requestAnimationFrame(frame);
+      }),
+  );
   const trace = JSON.parse((await browser.stopTracing()).toString("utf8"));
   const events = trace.traceEvents ?? trace;
-  const draws = events.filter((e) => e.name === "DrawFrame" || e.name === "Commit").map((e) => e.ts / 1000).sort((a, b) => a - b);
-  const frames = [];
-  for (let i = 1; i < draws.length; i++) frames.push(draws[i] - draws[i - 1]);
-  const tasks = events.filter((e) => e.name === "RunTask" && e.dur).map((e) => e.dur / 1000);
-  const longest = tasks.length ? Math.max(...tasks) : 0;
-  const over = tasks.filter((d) => d > 16).length;
-  const median = frames.length ? frames.sort((a, b) => a - b)[Math.floor(frames.length / 2)] : 0;
+  // Main-thread work the trace saw take longer than a 60 Hz frame.
+  const long = events.filter((e) => e.ph === "X" && e.dur > 16_000 && /^(FunctionCall|UpdateLayoutTree|Layout|Paint|EvaluateScript)$/.test(e.name));
+  const sorted = [...intervals].sort((a, b) => a - b);
+  const pct = (p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))].toFixed(1);
   console.log(
-    `media tab lyric scroll (6 s): ${frames.length + 1} frames drawn, median interval ${median.toFixed(1)} ms; ` +
-      `longest main-thread task ${longest.toFixed(1)} ms, ${over} tasks over 16 ms`,
+    `media tab lyric scroll (6 s): ${intervals.length} frames, interval median ${pct(0.5)} ms, p99 ${pct(0.99)} ms, ` +
+      `max ${sorted.at(-1).toFixed(1)} ms, ${intervals.filter((g) => g > 16.7 * 1.5).length} frames over 25 ms; ` +
+      `${long.length} script, style, layout or paint slices over 16 ms in the trace` +
+      (long.length ? ` (${long.map((e) => `${e.name} ${(e.dur / 1000).toFixed(1)} ms`).join(", ")})` : ""),
   );
 } finally {
   await browser.close();
