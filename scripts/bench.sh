@@ -16,6 +16,8 @@ set -a
 . "$peers/env"
 set +a
 build/linux/bench/zivo_bench --benchmark_min_time=0.2
+echo "== media tab: frame times while the lyric list scrolls (mpv, fake LRCLIB)"
+(cd page && node scripts/lyricFrames.mjs ../build/linux/zivo dist)
 echo "== curl: the same 64 MB download to a file (five runs)"
 for _ in 1 2 3 4 5; do
   curl -s -o /tmp/zivo-bench-curl.bin -w '%{size_download} bytes in %{time_total} s = %{speed_download} B/s\n' \

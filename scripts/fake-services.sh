@@ -2,7 +2,8 @@
 # Stand-ins for the web services Zivo calls (weather, calendar feeds, the update feed and its
 # downloads), on loopback, started once per test runner:
 #   scripts/fake-services.sh start DIR   writes DIR/fake-services.env (KEY=VALUE lines: the plain and
-#                                        TLS addresses, ZIVO_GEOCODING_URL, ZIVO_FORECAST_URL) and
+#                                        TLS addresses, ZIVO_GEOCODING_URL, ZIVO_FORECAST_URL,
+#                                        ZIVO_LRCLIB_URL, ZIVO_LYRICS_FALLBACK_URL) and
 #                                        DIR/fake-services.pid
 #   scripts/fake-services.sh stop DIR    ends it by its PID
 set -euo pipefail

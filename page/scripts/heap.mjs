@@ -2,39 +2,16 @@
 // Usage: node scripts/heap.mjs [zivo executable] [page dir]
 // (defaults: ZIVO_EXE or ../build/linux/zivo, ZIVO_PAGE_DIR or the program's own choice)
 
-import { chromium } from "@playwright/test";
-import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync } from "node:fs";
 import path from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { launchChromium, startRestingZivo } from "./restingZivo.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const exe = path.resolve(process.argv[2] ?? process.env.ZIVO_EXE ?? path.join(here, "../../build/linux/zivo"));
 const pageDir = process.argv[3] ?? process.env.ZIVO_PAGE_DIR;
-const dataDir = mkdtempSync(path.join(tmpdir(), "zivo-heap-"));
-mkdirSync(path.join(dataDir, "Zivo"));
-// A finished first run, so the page rests instead of showing the licence reminder.
-writeFileSync(path.join(dataDir, "Zivo", "state.json"), JSON.stringify({ has_accepted_eula: true, has_seen_guide: true }));
-
-const env = { ...process.env, LOCALAPPDATA: dataDir, ...(pageDir ? { ZIVO_PAGE_DIR: path.resolve(pageDir) } : {}) };
-const child = spawn(exe, ["--host=browser", "--port", "0"], { env, stdio: ["ignore", "pipe", "inherit"] });
-const url = await new Promise((resolve, reject) => {
-  const lines = createInterface({ input: child.stdout });
-  lines.on("line", (line) => {
-    const m = /^Zivo browser host: (\S+)/.exec(line);
-    if (m) resolve(m[1]);
-  });
-  child.once("exit", () => reject(new Error("zivo exited before it was ready")));
-  setTimeout(() => reject(new Error("zivo did not get ready in time")), 15000);
-});
-child.stdout.resume();
-
-const browser = await chromium.launch({
-  executablePath: "/usr/lib/chromium/chromium",
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-});
+const { url, child, dataDir } = await startRestingZivo(exe, pageDir, "zivo-heap-");
+const browser = await launchChromium();
 try {
   const page = await browser.newPage({ viewport: { width: 780, height: 300 } });
   await page.goto(url);

@@ -8,6 +8,8 @@
 #include "app/calendar/calendar_feature.h"
 #include "app/system/system_feature.h"
 #include "app/clipboard/clipboard_feature.h"
+#include "app/lyrics/floating_lyrics_feature.h"
+#include "app/lyrics/lyrics_feature.h"
 #include "app/media_folder.h"
 #include "app/shelf/shelf_feature.h"
 #include "app/spectrum/spectrum_feature.h"
@@ -77,6 +79,8 @@ void App::add_features() {
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
   features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));
   features_.push_back(std::make_unique<CalendarFeature>(context_, platform_.http));
+  features_.push_back(std::make_unique<LyricsFeature>(context_, platform_.http));
+  features_.push_back(std::make_unique<FloatingLyricsFeature>(context_));
   features_.push_back(std::make_unique<UpdaterFeature>(context_, platform_.http, platform_.self_update,
                                                        std::string(app_version()), [this] { shell_.post([this] { quit(); }); }));
 }

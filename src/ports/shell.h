@@ -57,6 +57,14 @@ class Shell {
   virtual void set_view_asleep(std::string_view label, bool asleep) = 0;
   // The primary screen; a host without real screens answers 1920 x 1080 at scale 1.
   virtual ScreenInfo primary_screen() = 0;
+
+  // --- a window the user moves (the floating lyrics card); event-loop thread ---
+  // Its frame on the virtual screen, when the host knows it.
+  virtual std::optional<WindowRect> window_rect(std::string_view /*label*/) { return std::nullopt; }
+  // Hand the pressed mouse button to the system's move (or bottom-right resize) of the window;
+  // `done` runs on the event loop once the user lets go (at once on hosts without a pointer).
+  virtual void begin_window_move(std::string_view /*label*/, std::function<void()> done) { done(); }
+  virtual void begin_window_resize(std::string_view /*label*/, std::function<void()> done) { done(); }
 };
 
 }  // namespace zivo

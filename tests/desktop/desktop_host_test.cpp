@@ -618,3 +618,65 @@ TEST(DesktopBridge, PageCallsEmitsFetchesMediaAndQuitsThroughTheHost) {
 
 }  // namespace
 }  // namespace zivo
+
+// --- the floating lyrics window ---------------------------------------------------------------------
+
+namespace zivo {
+namespace {
+
+// The X id and the upper-left corner of the mapped window with this exact title.
+std::optional<std::pair<int, int>> window_corner(const std::string& title, std::string* id_out = nullptr) {
+  std::istringstream ids(shell_output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
+  std::string id;
+  if (!(ids >> id)) return std::nullopt;
+  const std::string info = shell_output("xwininfo -id " + id);
+  int x = 0, y = 0;
+  const auto at_x = info.find("Absolute upper-left X:");
+  const auto at_y = info.find("Absolute upper-left Y:");
+  if (at_x == std::string::npos || at_y == std::string::npos) return std::nullopt;
+  std::sscanf(info.c_str() + at_x, "Absolute upper-left X: %d", &x);
+  std::sscanf(info.c_str() + at_y, "Absolute upper-left Y: %d", &y);
+  if (id_out) *id_out = id;
+  return std::make_pair(x, y);
+}
+
+// Presses on the card at `from`, moves in steps to `to` and lets go; the pauses only pace the
+// pointer for the page and the window manager.
+void drag_pointer(std::pair<int, int> from, std::pair<int, int> to) {
+  shell_output("xdotool mousemove " + std::to_string(from.first) + " " + std::to_string(from.second));
+  std::this_thread::sleep_for(300ms);
+  shell_output("xdotool mousedown 1");
+  std::this_thread::sleep_for(500ms);
+  for (int step = 1; step <= 8; ++step) {
+    const int x = from.first + (to.first - from.first) * step / 8, y = from.second + (to.second - from.second) * step / 8;
+    shell_output("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(60ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  shell_output("xdotool mouseup 1");
+}
+
+TEST(DesktopLyrics, TheCardAppearsAtItsPlaceMovesWithADragAndDocksInTheZone) {
+  require_display();
+  ZivoProcess zivo(ZIVO_LYRICS_PROBE_DIR, write_settled_state);
+  ASSERT_TRUE(zivo.started());
+  const std::string title = "Zivo Floating Lyrics";
+  std::optional<std::pair<int, int>> corner;
+  ASSERT_TRUE(wait_until([&] { return (corner = window_corner(title)) && *corner == std::make_pair(805, 272); }, 20s))
+      << (corner ? std::to_string(corner->first) + "," + std::to_string(corner->second) : "no lyrics window")
+      << "\nzivo said:\n" << zivo.output();
+
+  // Dropped away from the top centre, it stays where it was moved.
+  drag_pointer({900, 350}, {400, 650});
+  ASSERT_TRUE(wait_until([&] { return (corner = window_corner(title)) && corner->first < 400 && corner->second > 500; }, 5s))
+      << (corner ? std::to_string(corner->first) + "," + std::to_string(corner->second) : "the window went away");
+
+  // Dropped with its top edge at the top centre, it docks back: the window closes.
+  const auto start = *corner;
+  drag_pointer({start.first + 95, start.second + 78}, {860, 88});
+  EXPECT_TRUE(wait_until([&] { return !window_corner(title); }, 5s)) << "still at " << window_corner(title)->first << ","
+                                                                       << window_corner(title)->second;
+}
+
+}  // namespace
+}  // namespace zivo

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Zivo's stand-ins for the web services it calls, on loopback only: Open-Meteo geocoding and
-forecast, iCalendar feeds and the update feed with its downloads. One plain-HTTP and one HTTPS
+forecast, iCalendar feeds, the update feed with its downloads, LRCLIB and the fallback lyrics service. One plain-HTTP and one HTTPS
 listener (a self-signed certificate that no client trusts). Started once per test runner by
 scripts/fake-services.sh; never reachable from outside this machine.
 
@@ -11,6 +11,7 @@ Control routes (tests only): GET /_control/payload?file=PATH&version=V sets the 
 and the version the feed offers; GET /_control/count?path=P answers how many requests P had.
 """
 import datetime
+import functools
 import hashlib
 import json
 import os
@@ -38,6 +39,39 @@ def default_payload():
 
 
 PAYLOAD["bytes"] = default_payload()
+
+
+def lyrics_file(name):
+    with open(os.path.join(DATA, "lyrics", name), "r", encoding="utf-8") as f:
+        return f.read()
+
+
+# LRCLIB exact lookups by (track_name, artist_name), lower-cased: the record (with "_delay", seconds
+# to wait before answering), or the HTML served instead of JSON.
+@functools.lru_cache(maxsize=1)
+def lrclib_tracks():
+    return {
+        ("one more time", "daft punk"): {"trackName": "One More Time", "artistName": "Daft Punk", "duration": 320,
+                                         "syncedLyrics": lyrics_file("one_more_time.lrc"), "plainLyrics": "One more time"},
+        ("lyric tone", "zivo tester"): {"trackName": "Lyric Tone", "artistName": "Zivo Tester", "duration": 60,
+                                        "syncedLyrics": lyrics_file("lyric_tone.lrc")},
+        ("slow song", "slow band"): {"trackName": "Slow Song", "artistName": "Slow Band",
+                                     "syncedLyrics": "[00:01.00]Worth the wait", "_delay": 5},
+        ("huge song", "big band"): {"trackName": "Huge Song", "artistName": "Big Band",
+                                    "syncedLyrics": "[00:01.00]" + "la " * (700 * 1024)},
+        ("html song", "web band"): "<html><body>Rate limited</body></html>",
+        ("wrong types", "json band"): {"trackName": 5, "syncedLyrics": ["[00:01]x"], "plainLyrics": {"a": 1}},
+    }
+
+
+LRCLIB_SEARCH = [
+    {"trackName": "Search Only (Live)", "artistName": "Other", "plainLyrics": "Not this one"},
+    {"trackName": "Search Only", "artistName": "Some Band", "duration": 200,
+     "syncedLyrics": "[00:01.00]Found by search\n[00:03.00]Second line"},
+    {"trackName": "Unrelated", "syncedLyrics": "[00:01.00]Nope"},
+]
+FALLBACK_LYRICS = {("fallback band", "plain only"): "First plain line\n\nSecond plain line\n",
+                   ("../../escape", "../passwd"): "Escaped?"}
 
 
 def ics_text(name):
@@ -107,6 +141,25 @@ class Handler(BaseHTTPRequestHandler):
             unit = "fahrenheit" if q.get("temperature_unit") == "fahrenheit" else "celsius"
             with open(os.path.join(DATA, "weather", "forecast_%s.json" % unit), "rb") as f:
                 return self.send_body(f.read())
+
+        # --- LRCLIB and the fallback lyrics service --------------------------------------------
+        if path == "/api/get":
+            found = lrclib_tracks().get((q.get("track_name", "").lower(), q.get("artist_name", "").lower()))
+            if found is None:
+                return self.send_body(b'{"code":404,"name":"TrackNotFound","message":"Failed to find specified track"}', 404)
+            if isinstance(found, str):
+                return self.send_body(found.encode(), content_type="text/html")
+            time.sleep(found.get("_delay", 0))
+            return self.send_body(json.dumps({k: v for k, v in found.items() if k != "_delay"}).encode())
+        if path == "/api/search":
+            hits = LRCLIB_SEARCH if "search only" in q.get("q", "").lower() else []
+            return self.send_body(json.dumps(hits).encode())
+        parts = path.split("/")
+        if len(parts) == 4 and parts[1] == "v1":
+            key = (urllib.parse.unquote(parts[2]).lower(), urllib.parse.unquote(parts[3]).lower())
+            if key in FALLBACK_LYRICS:
+                return self.send_body(json.dumps({"lyrics": FALLBACK_LYRICS[key]}).encode())
+            return self.send_body(b'{"error":"No lyrics found"}', 404)
 
         # --- iCalendar feeds ------------------------------------------------------------------
         if path.startswith("/calendar/"):
@@ -247,6 +300,7 @@ def main():
     env = os.path.join(STATE, "fake-services.env")
     with open(env + ".tmp", "w") as f:
         f.write("ZIVO_FAKE_HTTP=%s\nZIVO_FAKE_HTTPS=%s\nZIVO_GEOCODING_URL=%s\nZIVO_FORECAST_URL=%s\n" % (http, https, http, http))
+        f.write("ZIVO_LRCLIB_URL=%s\nZIVO_LYRICS_FALLBACK_URL=%s\n" % (http, http))
     os.replace(env + ".tmp", env)
     threading.Event().wait()
 

@@ -62,6 +62,11 @@ class WindowShell : public RecordingShell {
     return found == visible_.end() ? true : found->second;
   }
   void set_window_rect(std::string_view label, const WindowRect& rect) override { rects_[std::string(label)] = rect; }
+  std::optional<WindowRect> window_rect(std::string_view label) override {
+    const auto found = rects_.find(std::string(label));
+    if (!has_window(label) || found == rects_.end()) return std::nullopt;
+    return found->second;
+  }
 
   std::map<std::string, bool> visible_;
   std::map<std::string, WindowRect> rects_;

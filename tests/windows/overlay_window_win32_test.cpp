@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "windows_test_support.h"
 
@@ -32,6 +33,16 @@ TEST(OverlayWindowTest, ANotchLikeWindowAfterSetUpIsANonActivatingTopmostToolWin
   EXPECT_EQ(ex_style(notch.get()) & WS_EX_TRANSPARENT, 0);
   EXPECT_NE(ex_style(notch.get()) & WS_EX_LAYERED, 0);
   EXPECT_NE(ex_style(notch.get()) & WS_EX_NOACTIVATE, 0);
+}
+
+TEST(OverlayWindowTest, AFrameSetInPhysicalPixelsReadsBack) {
+  zivo_test::ScopedWindow card(0, 0, 390, 186, WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE);
+  ASSERT_NE(card.get(), nullptr);
+  set_window_rect_physical(card.get(), {805, 272, 500, 248});
+  const auto frame = window_rect_physical(card.get());
+  ASSERT_TRUE(frame);
+  EXPECT_EQ((std::vector<int>{frame->x, frame->y, frame->width, frame->height}), (std::vector<int>{805, 272, 500, 248}));
+  EXPECT_FALSE(window_rect_physical(nullptr));
 }
 
 TEST(OverlayWindowTest, TheFocusSwitchDropsNoActivateAndTakesTheFocusThenPutsItBack) {

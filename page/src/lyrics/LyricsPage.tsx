@@ -1,5 +1,6 @@
-import { StateSyncProbe } from "../placeholder/StateSyncProbe";
+import { FloatingLyricsApp } from "./FloatingLyricsApp";
 
+/** The "lyrics" window's page. */
 export function LyricsPage() {
-  return <StateSyncProbe name="Zivo Floating Lyrics" />;
+  return <FloatingLyricsApp />;
 }

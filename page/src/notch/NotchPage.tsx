@@ -1,7 +1,7 @@
 // The notch window's page: owns the store, applies the theme and draws the pill.
 
 import { useEffect, useLayoutEffect, useMemo, useReducer, useState } from "preact/hooks";
-import { insideZivo, invoke, listen } from "../bridge/client";
+import { emit, insideZivo, invoke, listen } from "../bridge/client";
 import { Pill } from "./pill/Pill";
 import { NotchContext, NotchController, type MeasureText, type NotchBridge } from "./store";
 import { applyThemeVars, motionPresetOf } from "./themeVars";
@@ -23,7 +23,7 @@ const measureLyric: MeasureText = (text, fontStack) => {
   }
 };
 
-const kBridge: NotchBridge = { insideShell: insideZivo, invoke, listen };
+const kBridge: NotchBridge = { insideShell: insideZivo, invoke, listen, emit };
 
 export function NotchPage() {
   return <NotchRoot bridge={kBridge} />;

@@ -24,6 +24,12 @@ export interface FeatureContext {
   invoke<C extends CommandName>(cmd: C, ...rest: CommandArgsParam<C>): Promise<CommandResult<C>>;
   /** Subscribes until the page stops. */
   listen<E extends EventName>(event: E, handler: (payload: EventPayload<E>) => void): void;
+  /** Page to page: inside the shell only; a failure is ignored. */
+  emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
+  /** Runs after every state change until the page stops (keep it cheap; commit only on change). */
+  watch(handler: () => void): void;
+  /** The page stopped: a feature's own timers end. */
+  readonly stopped: boolean;
 }
 
 /** A feature's wiring: runs once when the page starts. */

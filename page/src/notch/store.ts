@@ -9,6 +9,7 @@ import type { EventName, EventPayload } from "../bridge/events";
 import type {
   AppContextEvent,
   AudioState,
+  LyricsResult,
   ClipboardEntry,
   MediaSnapshot,
   SystemTelemetry,
@@ -54,6 +55,7 @@ import { fontStackOf } from "./themeVars";
 import type { FeatureContext } from "./features";
 import { kNotchFeatures } from "./featureList";
 import { VolumeWheel } from "./tabs/media/volumeWheel";
+import { currentLineText, kDefaultLyricOffset, type AlbumColors } from "./tabs/media/lyricsModel";
 import { installUpdate } from "./tabs/system/updates";
 
 /** The focus timer as far as the pill needs it; the focus tab drives it. */
@@ -111,6 +113,15 @@ export interface NotchState {
   focusTimer: FocusTimerState;
   /** Music Zivo paused for a call, to be resumed when the microphone is free again. */
   pausedByCall: boolean;
+  /** The lyrics of the last request (tabs/media/lyricsEvents.ts). */
+  lyrics: LyricsResult | null;
+  lyricsLoading: boolean;
+  /** Seconds added to the live position when picking the line; ±5, one decimal. */
+  lyricOffset: number;
+  /** The current line as last published (−1 without lines). */
+  lyricIndex: number;
+  albumColors: AlbumColors | null;
+  lyricsPaneOpen: boolean;
 }
 
 /**
@@ -183,6 +194,7 @@ export interface NotchBridge {
   insideShell: boolean;
   invoke<C extends CommandName>(cmd: C, ...rest: CommandArgsParam<C>): Promise<CommandResult<C>>;
   listen<E extends EventName>(event: E, handler: (payload: EventPayload<E>) => void): () => void;
+  emit?<E extends EventName>(event: E, payload: EventPayload<E>): Promise<void>;
 }
 
 /** Width of a text in the lyric pill's type, or null when nothing can measure. */
@@ -231,11 +243,18 @@ export function initialNotchState(insideShell: boolean, now = new Date()): Notch
     lyricsFloating: false,
     focusTimer: kIdleFocusTimer,
     pausedByCall: false,
+    lyrics: null,
+    lyricsLoading: false,
+    lyricOffset: kDefaultLyricOffset,
+    lyricIndex: -1,
+    albumColors: null,
+    lyricsPaneOpen: false,
   };
 }
 
 /** The text the lyric pill shows: the current line, else title and artist. */
-export function pillLineText(s: Pick<NotchState, "media">, lyricLine: string | null = null): string {
+export function pillLineText(s: Pick<NotchState, "media"> & Partial<Pick<NotchState, "lyrics" | "lyricIndex">>): string {
+  const lyricLine = currentLineText(s.lyrics ?? null, s.lyricIndex ?? -1);
   if (lyricLine) return lyricLine;
   return [s.media.title, s.media.artist].filter((t) => t).join(" · ");
 }
@@ -486,6 +505,15 @@ export class NotchController implements NotchStore {
         bridge.insideShell ? bridge.invoke(cmd, ...rest) : Promise.reject(new Error("outside the shell")),
       listen: (event, handler) => {
         this.unlisteners.push(this.bridge.listen(event, handler));
+      },
+      emit: (event, payload) => {
+        if (bridge.insideShell && bridge.emit) bridge.emit(event, payload).catch(ignore);
+      },
+      watch: (handler) => {
+        if (!this.stopped) this.listeners.add(handler);
+      },
+      get stopped() {
+        return ctl.stopped;
       },
     };
   }

@@ -8,13 +8,6 @@ namespace zivo {
 
 inline constexpr std::string_view kPendingCommands[] = {
     "set_taskbar_expanded_canvas",
-    "get_synced_lyrics",
-    "detach_floating_lyrics",
-    "dock_floating_lyrics",
-    "start_floating_lyrics_drag",
-    "start_floating_lyrics_resize",
-    "set_floating_lyrics_size",
-    "check_floating_lyrics_snap_dock",
     "pick_custom_media",
     "clear_custom_bg",
     "pick_widget_icon",

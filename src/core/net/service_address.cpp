@@ -37,13 +37,16 @@ Result<std::string> service_base(const ServiceSpec& spec, const std::optional<st
   return base;
 }
 
-std::string percent_encode_query_value(std::string_view value) {
+namespace {
+
+template <class Keep>
+std::string percent_encode(std::string_view value, Keep keep) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(value.size());
   for (char ch : value) {
     const auto c = static_cast<unsigned char>(ch);
-    if (is_unencoded(c)) {
+    if (keep(c)) {
       out += ch;
     } else {
       out += '%';
@@ -52,6 +55,16 @@ std::string percent_encode_query_value(std::string_view value) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string percent_encode_query_value(std::string_view value) { return percent_encode(value, is_unencoded); }
+
+std::string percent_encode_path_segment(std::string_view segment) {
+  return percent_encode(segment, [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '~';
+  });
 }
 
 std::string service_url(std::string_view base, std::string_view path,

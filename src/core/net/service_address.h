@@ -34,6 +34,10 @@ std::string service_url(std::string_view base, std::string_view path,
 
 std::string percent_encode_query_value(std::string_view value);
 
+// One path segment: everything but ASCII letters, digits and "-_~" percent-encoded, so a name can
+// neither add segments nor be a dot segment.
+std::string percent_encode_path_segment(std::string_view segment);
+
 // The host without one trailing dot: "localhost." and "localhost" name the same machine.
 std::string_view host_without_trailing_dot(std::string_view host);
 

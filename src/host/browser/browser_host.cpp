@@ -321,6 +321,13 @@ void BrowserHost::set_window_rect(std::string_view label, const WindowRect& rect
   change_window(label, [&](WindowRecord& window) { window.rect = rect; });
 }
 
+std::optional<WindowRect> BrowserHost::window_rect(std::string_view label) {
+  std::lock_guard lock(table_mutex_);
+  const auto window = windows_.find(label);
+  if (window == windows_.end()) return std::nullopt;
+  return window->second.rect;
+}
+
 void BrowserHost::set_click_through(std::string_view label, bool click_through) {
   change_window(label, [&](WindowRecord& window) { window.click_through = click_through; });
 }

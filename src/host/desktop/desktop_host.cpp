@@ -670,6 +670,66 @@ void DesktopHost::set_window_rect(std::string_view label, const WindowRect& rect
   gtk_window_resize(GTK_WINDOW(window->window), width, height);
 }
 
+std::optional<WindowRect> DesktopHost::window_rect(std::string_view label) {
+  Impl::Window* window = impl_->find(label);
+  if (window == nullptr) return std::nullopt;
+  const int scale = std::max(1, gtk_widget_get_scale_factor(window->window));
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(window->window), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(window->window), &width, &height);
+  return WindowRect{x * scale, y * scale, width * scale, height * scale};
+}
+
+namespace {
+
+// A window-manager move or resize ends when the user lets go of the button. The window manager
+// holds the pointer meanwhile, so the button is read from the pointer's state, not from events.
+constexpr guint kButtonPollMs = 30;
+constexpr gint64 kLongestDragUs = 120LL * 1000 * 1000;  // a stuck button never holds the caller
+
+struct ButtonWatch {
+  GdkDevice* pointer;
+  gint64 deadline;
+  std::function<void()> done;
+};
+
+gboolean poll_button(gpointer data) {
+  auto* watch = static_cast<ButtonWatch*>(data);
+  GdkModifierType mask{};
+  GdkWindow* root = gdk_screen_get_root_window(gdk_screen_get_default());
+  gdk_window_get_device_position(root, watch->pointer, nullptr, nullptr, &mask);
+  if ((mask & GDK_BUTTON1_MASK) != 0 && g_get_monotonic_time() < watch->deadline) return G_SOURCE_CONTINUE;
+  auto done = std::move(watch->done);
+  delete watch;
+  done();
+  return G_SOURCE_REMOVE;
+}
+
+void begin_drag(GtkWidget* window, std::optional<GdkWindowEdge> edge, std::function<void()> done) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat == nullptr ? nullptr : gdk_seat_get_pointer(seat);
+  if (pointer == nullptr) return done();
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  if (edge) gtk_window_begin_resize_drag(GTK_WINDOW(window), *edge, 1, x, y, GDK_CURRENT_TIME);
+  else gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, GDK_CURRENT_TIME);
+  g_timeout_add(kButtonPollMs, poll_button, new ButtonWatch{pointer, g_get_monotonic_time() + kLongestDragUs, std::move(done)});
+}
+
+}  // namespace
+
+void DesktopHost::begin_window_move(std::string_view label, std::function<void()> done) {
+  Impl::Window* window = impl_->find(label);
+  if (window == nullptr) return done();
+  begin_drag(window->window, std::nullopt, std::move(done));
+}
+
+void DesktopHost::begin_window_resize(std::string_view label, std::function<void()> done) {
+  Impl::Window* window = impl_->find(label);
+  if (window == nullptr) return done();
+  begin_drag(window->window, GDK_WINDOW_EDGE_SOUTH_EAST, std::move(done));
+}
+
 void DesktopHost::set_click_through(std::string_view label, bool click_through) {
   Impl::Window* window = impl_->find(label);
   if (window == nullptr) return;

@@ -471,6 +471,22 @@ void WebView2Host::set_window_rect(std::string_view label, const WindowRect& rec
   if (auto* window = impl_->find(label)) set_window_rect_physical(window->hwnd, rect);
 }
 
+std::optional<WindowRect> WebView2Host::window_rect(std::string_view label) {
+  auto* window = impl_->find(label);
+  return window == nullptr ? std::nullopt : window_rect_physical(window->hwnd);
+}
+
+// SendMessageW runs the system's modal loop and returns when the button is released.
+void WebView2Host::begin_window_move(std::string_view label, std::function<void()> done) {
+  if (auto* window = impl_->find(label)) run_window_move_loop(window->hwnd, false);
+  done();
+}
+
+void WebView2Host::begin_window_resize(std::string_view label, std::function<void()> done) {
+  if (auto* window = impl_->find(label)) run_window_move_loop(window->hwnd, true);
+  done();
+}
+
 void WebView2Host::set_click_through(std::string_view label, bool click_through) {
   if (auto* window = impl_->find(label)) set_window_click_through(window->hwnd, click_through);
 }

@@ -52,6 +52,9 @@ class WebView2Host : public Shell {
   void close_window(std::string_view label) override;
   std::optional<bool> is_window_visible(std::string_view label) override;
   void set_window_rect(std::string_view label, const WindowRect& rect) override;
+  std::optional<WindowRect> window_rect(std::string_view label) override;
+  void begin_window_move(std::string_view label, std::function<void()> done) override;
+  void begin_window_resize(std::string_view label, std::function<void()> done) override;
   void set_click_through(std::string_view label, bool click_through) override;
   void set_focusable(std::string_view label, bool focusable) override;
   void set_view_asleep(std::string_view label, bool asleep) override;

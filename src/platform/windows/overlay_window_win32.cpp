@@ -103,4 +103,17 @@ void set_window_rect_physical(HWND window, const WindowRect& rect) {
   SetWindowPos(window, nullptr, rect.x, rect.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+std::optional<WindowRect> window_rect_physical(HWND window) {
+  RECT r{};
+  if (window == nullptr || !GetWindowRect(window, &r)) return std::nullopt;
+  return WindowRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void run_window_move_loop(HWND window, bool resize) {
+  if (window == nullptr) return;
+  // The page holds the mouse capture from its button press; the system's loop needs it.
+  ReleaseCapture();
+  SendMessageW(window, WM_NCLBUTTONDOWN, resize ? HTBOTTOMRIGHT : HTCAPTION, 0);
+}
+
 }  // namespace zivo

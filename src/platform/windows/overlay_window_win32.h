@@ -4,6 +4,7 @@
 // placement in physical pixels with the window's display scale.
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 
 #include "core/overlay/placement.h"
@@ -33,5 +34,12 @@ NotchPlacement place_notch_window(HWND window, std::string_view align, double sc
 
 // Moves and sizes a window in physical pixels without activating it.
 void set_window_rect_physical(HWND window, const WindowRect& rect);
+
+// The window's frame in physical pixels; none when it cannot be read.
+std::optional<WindowRect> window_rect_physical(HWND window);
+
+// Hands the pressed left button to the system's move loop (or its bottom-right size loop); returns
+// when the user lets go.
+void run_window_move_loop(HWND window, bool resize);
 
 }  // namespace zivo

@@ -22,6 +22,7 @@ const focusView = () => import("../../tabs/focus/FocusTab").then((m) => m.FocusT
 const waterView = () => import("../../tabs/water/WaterTab").then((m) => m.WaterTab);
 const tasksView = () => import("../../tabs/tasks/TasksTab").then((m) => m.TasksTab);
 const notesView = () => import("../../tabs/notes/NotesTab").then((m) => m.NotesTab);
+const mediaView = () => import("../../tabs/media/MediaLyricsTab").then((m) => m.MediaLyricsTab);
 
 const views = new Map<string, ComponentType<TabViewProps>>([
   [kStudioTab, lazyView(labelView)],
@@ -38,6 +39,7 @@ const views = new Map<string, ComponentType<TabViewProps>>([
   ["water", lazyView(waterView)],
   ["tasks", lazyView(tasksView)],
   ["notes", lazyView(notesView)],
+  ["media", lazyView(mediaView)],
 ]);
 
 /** The view of a tab id; unknown ids get the label view too. */

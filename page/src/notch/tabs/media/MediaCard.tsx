@@ -12,7 +12,9 @@ import { barFraction, remainingText, seekFill, seekSecsAt, timeText } from "./me
 import { isLocked, lockRequest, lockTooltip, otherSessions, pageSourceLabel, switchTooltip } from "./sourceChip";
 import { LiveBars } from "./LiveBars";
 import { useLivePosition } from "./useLivePosition";
+import { currentLineText, currentLyricIndex } from "./lyricsModel";
 import "./media.css";
+import "./lyrics.css";
 
 export interface MediaCardProps {
   /** The six bars of the source chip; the live spectrum bars unless a test gives its own. */
@@ -144,6 +146,7 @@ export function MediaCard({ bars }: MediaCardProps) {
   }
 
   const playing = media.is_playing;
+  const lyricLine = currentLineText(state.lyrics, currentLyricIndex(state.lyrics?.lines ?? [], live, state.lyricOffset));
   return (
     <section class="zv-media" aria-label={`Now playing: ${media.title}`}>
       <div class="zv-media-top">
@@ -162,6 +165,11 @@ export function MediaCard({ bars }: MediaCardProps) {
           <span class="zv-media-artist" data-testid="media-artist">
             {media.artist || pageSourceLabel(media.source_app)}
           </span>
+          {lyricLine && (
+            <span key={lyricLine} class="zv-media-lyric" data-testid="media-lyric">
+              {`\u201C${lyricLine}\u201D`}
+            </span>
+          )}
         </div>
       </div>
       <SeekBar live={live} duration={media.duration_secs} onSeek={(secs) => calls.control("seek", secs)} />
