@@ -48,6 +48,7 @@ std::optional<std::string> read_selection_utf8() {
   const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   const Atom incr = XInternAtom(display, "INCR", False);
+  const Atom plain_utf8 = XInternAtom(display, "text/plain;charset=utf-8", False);
   const Atom property = XInternAtom(display, "ZIVO_CLIPBOARD", False);
   XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
   XFlush(display);
@@ -68,8 +69,10 @@ std::optional<std::string> read_selection_utf8() {
       const long longs = static_cast<long>(kClipboardMaxBlockBytes / 4 + 1);
       if (XGetWindowProperty(display, window, property, 0, longs, True, AnyPropertyType, &type, &format, &count,
                              &after, &data) == Success) {
-        // INCR is how owners hand over texts far above the cap: never read.
-        if (type != incr && format == 8 && after == 0 && data != nullptr) {
+        // INCR is how owners hand over texts far above the cap: never read. Some owners answer
+        // every request with their one target (xclip with a picture): only text types count.
+        const bool text_type = type == utf8 || type == XA_STRING || type == plain_utf8;
+        if (type != incr && text_type && format == 8 && after == 0 && data != nullptr) {
           text = clipboard_text_from_utf8(std::string_view(reinterpret_cast<const char*>(data), count));
         }
         if (data != nullptr) XFree(data);

@@ -60,10 +60,25 @@ class X11ClipboardTest : public ::testing::Test {
   void xclip_copy(const std::string& bytes, const std::string& target = "UTF8_STRING") {
     const fs::path file = dir_ / ("copy" + std::to_string(copies_.size()));
     std::ofstream(file, std::ios::binary) << bytes;
+    // The previous owner goes first, so that nothing of its going is taken for the new copy.
+    if (!copies_.empty()) {
+      copies_.back()->stop();
+      ASSERT_TRUE(wait_until([] { return clipboard_owner() == 0; })) << "the previous xclip kept the clipboard";
+    }
     const std::uint32_t before = clipboard_->sequence_number();
     copies_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
         "sh", "-c", "exec xclip -selection clipboard -quiet -t " + target + " -i " + file.string()}));
+    ASSERT_TRUE(wait_until([] { return clipboard_owner() != 0; })) << "xclip never took the clipboard";
     ASSERT_TRUE(wait_until([&] { return clipboard_->sequence_number() != before; })) << "no owner change seen";
+  }
+
+  // The window that owns CLIPBOARD now; 0 for none.
+  static unsigned long clipboard_owner() {
+    Display* display = XOpenDisplay(server_->display().c_str());
+    if (display == nullptr) return 0;
+    const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    XCloseDisplay(display);
+    return owner;
   }
 
   static std::string xclip_paste(const std::string& target) {
