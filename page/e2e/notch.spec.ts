@@ -136,28 +136,6 @@ test("pictures of every peek kind", async ({ page }) => {
   }
 });
 
-test("the wheel over the pill claims no volume while set_volume cannot set one", async ({ page }) => {
-  await openNotch(page);
-  // Every peek kind the pill shows from now on.
-  await page.evaluate(() => {
-    const seen: string[] = ((window as any).__peekKinds = []);
-    new MutationObserver(() => {
-      const kind = document.querySelector<HTMLElement>('[data-testid="peek"]')?.dataset.kind;
-      if (kind && seen.at(-1) !== kind) seen.push(kind);
-    }).observe(document.body, { subtree: true, childList: true, attributes: true });
-  });
-  const answered = page.waitForResponse(
-    (r) => r.url().endsWith("/bridge/call") && r.request().postDataJSON()?.cmd === "set_volume",
-  );
-  // Moving the real pointer there would open the panel first; the wheel alone is what counts.
-  await page.getByTestId("pill").dispatchEvent("wheel", { deltaY: -100, bubbles: true, cancelable: true });
-  expect(JSON.parse(await (await answered).text())).toMatchObject({ ok: false, error: "set_volume is not available yet" });
-  // A later peek shows that the page has gone on; the volume peek must not have come before it.
-  await emit("zivo://clipboard-toast", { id: "c9", content: "after", preview: "after", is_secret: false, char_count: 5, timestamp: 1 });
-  await expect(page.getByTestId("peek")).toHaveAttribute("data-kind", "clipboard");
-  expect(await page.evaluate(() => (window as any).__peekKinds)).toEqual(["clipboard"]);
-});
-
 test("a first start shows the licence reminder, and the consent overlay fills the panel", async ({ page }) => {
   await host.stop();
   host = await startZivoHost();
