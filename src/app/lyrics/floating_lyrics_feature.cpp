@@ -61,9 +61,9 @@ WindowRect FloatingLyricsFeature::frame_at(ScreenPoint top_left, std::optional<W
     frame.width = now->width;
     frame.height = now->height;
   } else {
-    const WindowSpec spec = lyrics_window_spec();
-    frame.width = static_cast<int>(std::lround(spec.width * scale));
-    frame.height = static_cast<int>(std::lround(spec.height * scale));
+    const WindowSpec window = lyrics_window_spec();
+    frame.width = static_cast<int>(std::lround(window.width * scale));
+    frame.height = static_cast<int>(std::lround(window.height * scale));
   }
   return frame;
 }

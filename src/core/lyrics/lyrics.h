@@ -29,8 +29,8 @@ inline constexpr int kMinSearchScore = 30;
 // Durations this short are what players report before they know better.
 inline constexpr double kMinKnownDurationSecs = 5.0;
 
-inline constexpr ServiceSpec kLrclibService{"ZIVO_LRCLIB_URL", "https://lrclib.net"};
-inline constexpr ServiceSpec kLyricsFallbackService{"ZIVO_LYRICS_FALLBACK_URL", "https://api.lyrics.ovh"};
+inline constexpr ServiceEndpoint kLrclibService{"ZIVO_LRCLIB_URL", "https://lrclib.net"};
+inline constexpr ServiceEndpoint kLyricsFallbackService{"ZIVO_LYRICS_FALLBACK_URL", "https://api.lyrics.ovh"};
 inline constexpr std::string_view kLrclibGetPath = "/api/get";
 inline constexpr std::string_view kLrclibSearchPath = "/api/search";
 inline constexpr std::string_view kLyricsFallbackPath = "/v1/";

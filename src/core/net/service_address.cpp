@@ -22,11 +22,11 @@ int hex_value(char c) {
 
 }  // namespace
 
-Result<std::string> service_base(const ServiceSpec& spec, const std::optional<std::string>& override_value) {
-  if (!override_value) return std::string(spec.default_base);
+Result<std::string> service_base(const ServiceEndpoint& service, const std::optional<std::string>& override_value) {
+  if (!override_value) return std::string(service.default_base);
   const std::string_view text = trim_white_space(*override_value);
-  if (text.empty()) return std::string(spec.default_base);
-  const std::string refused = std::string(spec.variable) + std::string(kBadOverride);
+  if (text.empty()) return std::string(service.default_base);
+  const std::string refused = std::string(service.variable) + std::string(kBadOverride);
   const std::optional<Url> url = parse_url(text);
   if (!url || url->host.empty() || !url->username.empty() || !url->password.empty() || url->query ||
       url->fragment || url->path != "/")

@@ -13,19 +13,19 @@
 
 namespace zivo {
 
-struct ServiceSpec {
+struct ServiceEndpoint {
   std::string_view variable;       // environment override, e.g. "ZIVO_FORECAST_URL"
   std::string_view default_base;   // e.g. "https://api.open-meteo.com"
 };
 
-inline constexpr ServiceSpec kGeocodingService{"ZIVO_GEOCODING_URL", "https://geocoding-api.open-meteo.com"};
-inline constexpr ServiceSpec kForecastService{"ZIVO_FORECAST_URL", "https://api.open-meteo.com"};
+inline constexpr ServiceEndpoint kGeocodingService{"ZIVO_GEOCODING_URL", "https://geocoding-api.open-meteo.com"};
+inline constexpr ServiceEndpoint kForecastService{"ZIVO_FORECAST_URL", "https://api.open-meteo.com"};
 
 // The base address to use: the default when the override is absent or blank, else the override
 // when it is an https address, or an http one on this machine (localhost, 127.0.0.1), with nothing
 // but scheme, host and port. A bad override is refused with a text naming the variable, so a
 // mistyped test set-up never silently reaches the real service.
-Result<std::string> service_base(const ServiceSpec& spec, const std::optional<std::string>& override_value);
+Result<std::string> service_base(const ServiceEndpoint& service, const std::optional<std::string>& override_value);
 
 // base + path + "?" + the pairs in order, each value percent-encoded (letters, digits and "-._~,"
 // stay as they are).

@@ -199,9 +199,9 @@ class PulseAudioEndpoints : public AudioEndpoints {
     if (monitor.empty()) return;
     auto context = session.context();
     if (!context) return;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kPeakRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kPeakRate, 1};
     pa_proplist* properties = pulse_stream_properties("Zivo output level");
-    peak_stream_ = pa_stream_new_with_proplist(context.value(), "Zivo output level", &spec, nullptr, properties);
+    peak_stream_ = pa_stream_new_with_proplist(context.value(), "Zivo output level", &format, nullptr, properties);
     pa_proplist_free(properties);
     if (peak_stream_ == nullptr) return;
     pa_stream_set_read_callback(peak_stream_, on_peak, this);

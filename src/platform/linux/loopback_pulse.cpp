@@ -42,10 +42,10 @@ class PulseLoopbackCapture : public LoopbackCapture {
 
     auto context = session.context();
     if (!context) return fail(context.error());
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kCaptureRate, channels};
-    frame_bytes_ = pa_frame_size(&spec);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kCaptureRate, channels};
+    frame_bytes_ = pa_frame_size(&format);
     pa_proplist* properties = pulse_stream_properties("Zivo spectrum");
-    stream_ = pa_stream_new_with_proplist(context.value(), "Zivo spectrum", &spec, nullptr, properties);
+    stream_ = pa_stream_new_with_proplist(context.value(), "Zivo spectrum", &format, nullptr, properties);
     pa_proplist_free(properties);
     if (stream_ == nullptr) return fail(session.error_text());
     pa_stream_set_state_callback(stream_, on_stream_state, session.loop());
