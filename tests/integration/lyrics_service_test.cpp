@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "../support/file_text.h"
 #include "../support/fake_services.h"
 #include "../unit/app_platform_fakes.h"
 #include "app/app.h"
@@ -21,12 +22,7 @@ namespace {
 // Nothing listens on port 1: every request fails at once, as with the services down.
 constexpr std::string_view kNowhere = "http://127.0.0.1:1";
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing::read_file;
 
 class LyricsLookup : public ::testing::Test {
  protected:

@@ -14,16 +14,12 @@
 #include "core/shell/shell_config.h"
 #include "ports/environment.h"
 #include "ports/files.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing::read_file;
 
 class StartUp : public ::testing::Test {
  protected:

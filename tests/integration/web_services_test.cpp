@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/file_text.h"
 #include "../support/fake_services.h"
 #include "../unit/app_platform_fakes.h"
 #include "app/app.h"
@@ -31,12 +32,7 @@ std::filesystem::path fresh_folder() {
   return folder;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing::read_file;
 
 std::string sha256_hex(std::string_view bytes) {
   auto digest = make_sha256();

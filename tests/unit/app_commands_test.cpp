@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/commands/pending_commands.h"
 #include "core/commands/command_table.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -28,12 +29,7 @@ std::filesystem::path fresh_folder() {
   return folder;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing::read_file;
 
 class AppCommands : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "../../support/file_text.h"
 #include "../../support/child_process.h"
 #include "../../support/private_bus.h"
 #include "../../support/test_peers.h"
@@ -41,12 +42,7 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing::read_file;
 
 template <class F>
 auto within(std::chrono::seconds guard, F&& work) -> std::optional<decltype(work())> {

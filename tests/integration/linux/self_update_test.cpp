@@ -10,16 +10,12 @@
 
 #include "core/updater/updater.h"
 #include "ports/self_update.h"
+#include "../../support/file_text.h"
 
 namespace zivo {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+using testing::read_file;
 
 class SelfUpdateLinux : public ::testing::Test {
  protected:
