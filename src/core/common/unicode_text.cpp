@@ -71,4 +71,13 @@ std::string replace_invalid_utf8(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
+bool has_control_character(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CodePoint cp = decode_utf8_at(text, pos);
+    if (cp.value < 32 || (cp.value >= 127 && cp.value <= 159)) return true;
+    pos += cp.length;
+  }
+  return false;
+}
+
 }  // namespace zivo

@@ -16,6 +16,9 @@ struct CodePoint {
 // neither white space nor a control character.
 CodePoint decode_utf8_at(std::string_view text, std::size_t pos);
 
+// Whether `text` holds a C0 or C1 control character or DEL.
+bool has_control_character(std::string_view text);
+
 // Appends `cp` to `out` in UTF-8.
 void append_utf8(std::string& out, char32_t cp);
 

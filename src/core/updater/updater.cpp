@@ -33,17 +33,6 @@ constexpr std::string_view kNotAnExecutable = "Downloaded update is not a progra
 constexpr std::string_view kNoSelfUpdate = "Self-update is not available here";
 constexpr std::string_view kDigestPrefix = "sha256:";
 
-bool is_control(char32_t cp) { return cp < 32 || (cp >= 127 && cp <= 159); }
-
-bool has_control_character(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const CodePoint cp = decode_utf8_at(text, pos);
-    if (is_control(cp.value)) return true;
-    pos += cp.length;
-  }
-  return false;
-}
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -14,17 +14,6 @@ constexpr std::string_view kOnlyHttpUrls = "Only http/https URLs are supported";
 constexpr std::string_view kInvalidLaunchTarget = "Invalid launch target";
 constexpr std::string_view kFailedToLaunch = "Failed to launch '";
 
-bool is_control(char32_t cp) { return cp < 32 || (cp >= 127 && cp <= 159); }
-
-bool has_control_character(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const CodePoint cp = decode_utf8_at(text, pos);
-    if (is_control(cp.value)) return true;
-    pos += cp.length;
-  }
-  return false;
-}
-
 }  // namespace
 
 Result<std::string> external_url_target(std::string_view url, const DomainToAscii& to_ascii) {
