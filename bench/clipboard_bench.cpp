@@ -22,7 +22,7 @@ class StillClipboard : public zivo::Clipboard {
 };
 
 void tick_without_change(benchmark::State& state, zivo::Clipboard& clipboard) {
-  zivo::testing::RecordingShell shell;
+  zivo::test::RecordingShell shell;
   zivo::EventBus bus(shell);
   zivo::ClipboardStore store;
   zivo::ClipboardWatcher watcher(clipboard, store, bus, zivo::unix_seconds_now);

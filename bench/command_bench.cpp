@@ -15,7 +15,7 @@ using zivo::bench::NoStartupEntry;
 
 void CommandDispatchLoopCommand(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
-  zivo::testing::RecordingShell shell;
+  zivo::test::RecordingShell shell;
   NoLauncher launcher;
   NoMemory memory;
   NoStartupEntry startup_entry;
@@ -33,7 +33,7 @@ BENCHMARK(CommandDispatchLoopCommand);
 
 void CommandRejectMissingArgument(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-commands";
-  zivo::testing::RecordingShell shell;
+  zivo::test::RecordingShell shell;
   NoLauncher launcher;
   NoMemory memory;
   NoStartupEntry startup_entry;

@@ -50,7 +50,7 @@ void LyricsCacheHit(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("zivo-bench-lyrics-" + std::to_string(std::random_device()()));
   std::filesystem::create_directories(folder / "Zivo" / "lyrics_cache");
   {
-    testing::RecordingShell shell;
+    test::RecordingShell shell;
     bench::NoLauncher launcher;
     bench::NoMemory memory;
     bench::NoStartupEntry startup;

@@ -20,8 +20,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using zivo::testing::ChildProcess;
-using zivo::testing::PrivateBus;
+using zivo::test::ChildProcess;
+using zivo::test::PrivateBus;
 
 constexpr const char* kMprisScript = "/usr/lib/mpv-mpris/mpris.so";
 
@@ -34,7 +34,7 @@ struct OnePlayer {
   std::string error;
 
   OnePlayer() {
-    if (!zivo::testing::program_on_path("mpv") || !zivo::testing::program_on_path("sox") ||
+    if (!zivo::test::program_on_path("mpv") || !zivo::test::program_on_path("sox") ||
         !std::filesystem::exists(kMprisScript)) {
       error = "mpv, mpv-mpris or sox missing";
       return;
@@ -56,7 +56,7 @@ struct OnePlayer {
                                  "--audio-display=no", "--ao=null", "--no-terminal", track.string()},
         std::vector<std::string>{bus->env()});
     sessions = zivo::make_mpris_media_sessions({.bus_address = bus->address(), .fetch = nullptr});
-    const bool ready = zivo::testing::wait_until(
+    const bool ready = zivo::test::wait_until(
         [&] {
           const auto s = zivo::build_media_snapshot(sessions.get(), std::nullopt, zivo::system_media_clock(), true);
           return s.has_session && s.title == "Bench Tone" && s.thumbnail_data_url.has_value();
@@ -106,7 +106,7 @@ void StatusLoopCpuWithOnePlayer(benchmark::State& state) {
   double cpu_percent = 0;
   std::size_t events = 0;
   for (auto _ : state) {
-    zivo::testing::RecordingShell shell;
+    zivo::test::RecordingShell shell;
     zivo::EventBus bus(shell);
     zivo::AppState app_state(zivo::default_state());
     zivo::StatusPollLoop loop(app_state);

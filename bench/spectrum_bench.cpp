@@ -60,19 +60,19 @@ void run_spectrum_thread(benchmark::State& state, bool music) {
   const auto folder = std::filesystem::temp_directory_path() / "zivo-bench-spectrum";
   std::filesystem::create_directories(folder);
   const auto track = (folder / "swell.ogg").string();
-  std::unique_ptr<zivo::testing::ChildProcess> player;
+  std::unique_ptr<zivo::test::ChildProcess> player;
   if (music) {
-    zivo::testing::ChildProcess make({"sox", "-n", "-r", "48000", "-c", "2", track, "synth", "30", "pinknoise", "vol",
+    zivo::test::ChildProcess make({"sox", "-n", "-r", "48000", "-c", "2", track, "synth", "30", "pinknoise", "vol",
                                       "0.6", "tremolo", "2", "90"});
     if (make.wait_exit(30s) != 0) {
       state.SkipWithError("sox could not make the track");
       return;
     }
-    player = std::make_unique<zivo::testing::ChildProcess>(
+    player = std::make_unique<zivo::test::ChildProcess>(
         std::vector<std::string>{"mpv", "--no-config", "--no-video", "--no-terminal", "--ao=pulse", track});
   }
   auto capture = zivo::make_system_loopback_capture();
-  zivo::testing::RecordingShell shell;
+  zivo::test::RecordingShell shell;
   zivo::EventBus bus(shell);
   zivo::AppState app_state(zivo::default_state());
   zivo::SpectrumWatcher watcher(app_state, bus, *capture);

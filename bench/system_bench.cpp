@@ -22,8 +22,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using zivo::testing::ChildProcess;
-using zivo::testing::PrivateBus;
+using zivo::test::ChildProcess;
+using zivo::test::PrivateBus;
 
 void no_wait(std::chrono::milliseconds) {}
 
@@ -39,7 +39,7 @@ struct ManyProcesses {
     bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
     listen(listener, 1);
     // Timed only once every child runs "sleep": the exec storm is not part of a reading.
-    zivo::testing::wait_until([&] {
+    zivo::test::wait_until([&] {
       auto info = zivo::make_proc_system_info();
       for (const auto& child : children) {
         const auto facts = info->process(static_cast<std::uint32_t>(child->pid()));
@@ -94,7 +94,7 @@ void ConnectivityAndPowerDutiesCpuAtRest(benchmark::State& state) {
     if (reply.reply) g_variant_get(reply.reply.get(), "(b)", &has);
     return has == TRUE;
   };
-  if (!zivo::testing::wait_until([&] {
+  if (!zivo::test::wait_until([&] {
         return owned("org.freedesktop.NetworkManager") && owned("org.bluez") && owned("org.freedesktop.UPower");
       })) {
     state.SkipWithError("the mocks did not start");
@@ -103,7 +103,7 @@ void ConnectivityAndPowerDutiesCpuAtRest(benchmark::State& state) {
   const auto window = std::chrono::seconds(state.range(0));
   double cpu_percent = 0;
   for (auto _ : state) {
-    zivo::testing::RecordingShell shell;
+    zivo::test::RecordingShell shell;
     zivo::EventBus events(shell);
     zivo::AppState app_state(zivo::default_state());
     app_state.taskbar_enabled = true;

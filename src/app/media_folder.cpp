@@ -3,23 +3,13 @@
 #include <system_error>
 #include <utility>
 
+#include "core/shell/program_data.h"
 #include "ports/folder_file.h"
 
 namespace zivo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Names travel as UTF-8; a path built from a plain std::string would take the ANSI code page on
-// Windows.
-fs::path path_from_utf8(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8_from_path(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 }  // namespace
 
@@ -43,7 +33,7 @@ std::unique_ptr<MediaFile> FsMediaFolder::open(const std::string& file_name) {
 MediaResponse serve_media(const std::filesystem::path& media_folder, std::string_view request_path,
                           std::optional<std::string_view> range) {
   FsMediaFolder folder(media_folder);
-  return answer_media_address(request_path, range, utf8_from_path(media_folder), folder);
+  return answer_media_address(request_path, range, path_to_utf8(media_folder), folder);
 }
 
 }  // namespace zivo

@@ -15,8 +15,8 @@ namespace zivo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Client;
-using testing::Reply;
+using test::Client;
+using test::HttpReply;
 
 // --- a stand-in application -----------------------------------------------------------------------
 
@@ -153,13 +153,13 @@ class BrowserHostFixture : public ::testing::Test {
   std::string host_header() const { return "127.0.0.1:" + std::to_string(host_.port()); }
   std::string at(std::string_view route) const { return "/" + token_ + "/" + std::string(route); }
 
-  Reply get(const std::string& target, const std::string& extra = "") {
+  HttpReply get(const std::string& target, const std::string& extra = "") {
     Client client(host_.port());
     client.send("GET " + target + " HTTP/1.1\r\nHost: " + host_header() + "\r\n" + extra + "\r\n");
     return client.read_reply();
   }
 
-  Reply post(const std::string& target, std::string_view body, const std::string& extra = "") {
+  HttpReply post(const std::string& target, std::string_view body, const std::string& extra = "") {
     Client client(host_.port());
     client.send("POST " + target + " HTTP/1.1\r\nHost: " + host_header() + "\r\nContent-Type: application/json\r\n" +
                 extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body));
@@ -171,7 +171,7 @@ class BrowserHostFixture : public ::testing::Test {
     auto client = std::make_unique<Client>(host_.port());
     client->send("GET " + at("bridge/events?label=" + std::string(label)) + " HTTP/1.1\r\nHost: " + host_header() +
                  "\r\n\r\n");
-    const Reply head = client->read_head();
+    const HttpReply head = client->read_head();
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.header("Content-Type"), "text/event-stream");
     return client;
@@ -188,7 +188,7 @@ class BrowserHostFixture : public ::testing::Test {
   }
 
   Json debug_windows() {
-    const Reply reply = get(at("debug/windows"));
+    const HttpReply reply = get(at("debug/windows"));
     EXPECT_EQ(reply.status, 200);
     return Json::parse(reply.body);
   }
@@ -235,7 +235,7 @@ TEST_F(BrowserHostTest, RefusesRequestsWithoutTheTokenOrFromAForeignHostOrOrigin
   for (const auto& c : cases) {
     Client client(host_.port());
     client.send(c.request);
-    const Reply reply = client.read_reply();
+    const HttpReply reply = client.read_reply();
     EXPECT_EQ(reply.status, 403) << c.name;
     EXPECT_EQ(reply.body, "") << c.name;
   }
@@ -250,7 +250,7 @@ TEST_F(BrowserHostTest, RefusesRequestsWithoutTheTokenOrFromAForeignHostOrOrigin
 
 TEST_F(BrowserHostTest, ServesTheIndexWithTheHostScriptFirstInItsHeadAndThePolicy) {
   for (const std::string route : {"index.html", "", "index.html?window=taskbar"}) {
-    const Reply page = get(at(route));
+    const HttpReply page = get(at(route));
     ASSERT_EQ(page.status, 200) << route;
     EXPECT_NE(page.body.find("<head><script src=\"./zivo-host.js\"></script><title>"), std::string::npos) << page.body;
     EXPECT_EQ(page.header("Content-Security-Policy"), browser_page_policy());
@@ -259,7 +259,7 @@ TEST_F(BrowserHostTest, ServesTheIndexWithTheHostScriptFirstInItsHeadAndThePolic
   }
   EXPECT_NE(browser_page_policy().find("script-src 'self';"), std::string::npos);
 
-  const Reply script = get(at("zivo-host.js"));
+  const HttpReply script = get(at("zivo-host.js"));
   EXPECT_EQ(script.status, 200);
   EXPECT_EQ(script.body, R"(window.__ZIVO_HOST__ = {"transport": "http", "mediaBase": "media/"};)");
   EXPECT_EQ(script.header("Content-Type"), "application/javascript; charset=utf-8");
@@ -268,7 +268,7 @@ TEST_F(BrowserHostTest, ServesTheIndexWithTheHostScriptFirstInItsHeadAndThePolic
 }
 
 TEST_F(BrowserHostTest, ServesPageFilesAndNothingOutsideThePageFolder) {
-  const Reply asset = get(at("assets/app.js"));
+  const HttpReply asset = get(at("assets/app.js"));
   EXPECT_EQ(asset.status, 200);
   EXPECT_EQ(asset.body, "console.log('zivo');");
   EXPECT_EQ(asset.header("Content-Type"), "application/javascript; charset=utf-8");
@@ -283,14 +283,14 @@ TEST_F(BrowserHostTest, ServesPageFilesAndNothingOutsideThePageFolder) {
                                   "assets%5C..%5C..%5Csecret.txt", "/" + (root_ / "secret.txt").generic_string(),
                                   "assets/%2E%2E/%2E%2E/secret.txt", "link.txt", "assets/%zz.js"}) {
     if (route == "link.txt" && !have_link) continue;
-    const Reply reply = get(at(route));
+    const HttpReply reply = get(at(route));
     EXPECT_TRUE(reply.status == 400 || reply.status == 404) << route << " gave " << reply.status;
     EXPECT_EQ(reply.body.find("top secret"), std::string::npos) << route;
   }
 }
 
 TEST_F(BrowserHostTest, ACallComesBackWithItsIdFromWhicheverThreadReplies) {
-  Reply reply = post(at("bridge/call"), R"({"id": 7, "cmd": "echo", "args": {"x": 1}})");
+  HttpReply reply = post(at("bridge/call"), R"({"id": 7, "cmd": "echo", "args": {"x": 1}})");
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.header("Content-Type"), "application/json");
   EXPECT_EQ(Json::parse(reply.body), Json::parse(R"({"id": 7, "ok": true, "value": {"x": 1}})"));
@@ -318,7 +318,7 @@ TEST_F(BrowserHostTest, RefusesMalformedBridgeBodiesWithTheReason) {
       {"bridge/emit", R"({"emit": "not-an-event"})"},
   };
   for (const auto& c : cases) {
-    const Reply reply = post(at(c.route), c.body);
+    const HttpReply reply = post(at(c.route), c.body);
     EXPECT_EQ(reply.status, 400) << c.body;
     EXPECT_FALSE(reply.body.empty()) << c.body;
   }
@@ -328,7 +328,7 @@ TEST_F(BrowserHostTest, RefusesMalformedBridgeBodiesWithTheReason) {
 }
 
 TEST_F(BrowserHostTest, AnEmitReachesTheAppWithItsLabel) {
-  const Reply reply = post(at("bridge/emit"), R"({"emit": "zivo://lyrics-sync", "payload": {"t": 1}, "label": "lyrics"})");
+  const HttpReply reply = post(at("bridge/emit"), R"({"emit": "zivo://lyrics-sync", "payload": {"t": 1}, "label": "lyrics"})");
   EXPECT_EQ(reply.status, 204);
   EXPECT_FALSE(reply.header("Content-Length"));
   EXPECT_EQ(app_.emits(), (std::vector<std::string>{R"(lyrics zivo://lyrics-sync {"t":1})"}));
@@ -385,7 +385,7 @@ TEST_F(BrowserHostTest, ClosingAWindowDropsItsRecordAndEndsItsStream) {
 }
 
 TEST_F(BrowserHostTest, MediaRequestsGoToTheAppWithTheirRawPathAndRange) {
-  const Reply reply = get(at("media/C%3A%5Cdata%5Cclip.mp4?v=2"), "Range: bytes=0-3\r\n");
+  const HttpReply reply = get(at("media/C%3A%5Cdata%5Cclip.mp4?v=2"), "Range: bytes=0-3\r\n");
   EXPECT_EQ(reply.status, 206);
   EXPECT_EQ(reply.body, "abcd");
   EXPECT_EQ(reply.header("Content-Range"), "bytes 0-3/10");
@@ -393,7 +393,7 @@ TEST_F(BrowserHostTest, MediaRequestsGoToTheAppWithTheirRawPathAndRange) {
   for (const auto& [name, value] : reply.headers) lengths += name == "Content-Length";
   EXPECT_EQ(lengths, 1);
 
-  const Reply missing = get(at("media/missing.png"));
+  const HttpReply missing = get(at("media/missing.png"));
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body, "");
   EXPECT_EQ(app_.media(), (std::vector<std::string>{"/C%3A%5Cdata%5Cclip.mp4 | bytes=0-3", "/missing.png | no range"}));
@@ -520,7 +520,7 @@ TEST_F(BrowserHostTestHooks, RefusesBadBodiesOtherMethodsAndForeignCallersAndCha
       {"test/mouse", "{}", 404},
   };
   for (const auto& c : cases) {
-    const Reply reply = post(at(c.route), c.body);
+    const HttpReply reply = post(at(c.route), c.body);
     EXPECT_EQ(reply.status, c.status) << c.route << " " << c.body;
     if (c.status == 400) {
       EXPECT_NE(reply.body, "") << c.route << " " << c.body;

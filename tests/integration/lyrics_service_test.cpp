@@ -22,7 +22,7 @@ namespace {
 // Nothing listens on port 1: every request fails at once, as with the services down.
 constexpr std::string_view kNowhere = "http://127.0.0.1:1";
 
-using testing::read_file;
+using test::read_file;
 
 class LyricsLookup : public ::testing::Test {
  protected:
@@ -79,10 +79,10 @@ class LyricsLookup : public ::testing::Test {
 
   std::map<std::string, std::string> env_;
   std::filesystem::path folder_;
-  testing::RecordingShell shell_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::RecordingShell shell_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   std::unique_ptr<HttpClient> client_ = make_system_http_client();
   std::unique_ptr<App> app_;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -28,17 +29,14 @@ std::string header(const MediaResponse& response, const std::string& name) {
   return "(none)";
 }
 
-using zivo::testing::encode_component;
+using zivo::test::encode_component;
 
 std::string address_of(const fs::path& stored) {
   const std::u8string text = stored.u8string();
   return "/" + encode_component(std::string(text.begin(), text.end()));
 }
 
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using test::write_file;
 
 std::string patterned(std::size_t size) {
   std::string bytes(size, '\0');

@@ -108,7 +108,7 @@ class NotificationMirror : public ::testing::Test {
   }
 
   fs::path root_, source_, mirror_;
-  testing::RecordingShell shell_;
+  test::RecordingShell shell_;
   EventBus bus_{shell_};
   AppState state_{default_state()};
   NotificationStore store_;

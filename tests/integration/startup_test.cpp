@@ -19,7 +19,7 @@
 namespace zivo {
 namespace {
 
-using testing::read_file;
+using test::read_file;
 
 class StartUp : public ::testing::Test {
  protected:

@@ -13,19 +13,17 @@
 #include "../unit/app_platform_fakes.h"
 #include "app/app.h"
 #include "host/browser/browser_host.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
 
-using testing::Client;
+using test::Client;
 
 constexpr int kSavesPerRound = 8;
 constexpr int kRounds = 40;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 // A document that tells which page and which save it came from.
 ZivoPersistedState numbered(int page, int n) {
@@ -145,9 +143,9 @@ class StateSaves : public ::testing::Test {
   }
 
   std::filesystem::path root_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   std::unique_ptr<BrowserHost> host_;
   std::unique_ptr<App> app_;
   std::thread loop_;

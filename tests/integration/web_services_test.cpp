@@ -25,14 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-web-test-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
-using testing::read_file;
+using test::read_file;
 
 std::string sha256_hex(std::string_view bytes) {
   auto digest = make_sha256();
@@ -162,7 +155,7 @@ class WebCommands : public WebServices {
     if (IsSkipped() || HasFatalFailure()) return;
     set_environment("ZIVO_GEOCODING_URL", env_.at("ZIVO_GEOCODING_URL"));
     set_environment("ZIVO_FORECAST_URL", env_.at("ZIVO_FORECAST_URL"));
-    folder_ = fresh_folder();
+    folder_ = test::fresh_folder("zivo-web-test-");
     self_update_ = std::make_unique<RecordingSelfUpdate>(folder_ / "app" / "Zivo.exe");
     AppPlatform platform{launcher_, memory_, startup_entry_};
     platform.http = client_.get();
@@ -198,10 +191,10 @@ class WebCommands : public WebServices {
   std::filesystem::path staged() const { return folder_ / "updates" / "Zivo_new.exe"; }
 
   std::filesystem::path folder_;
-  testing::RecordingShell shell_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::RecordingShell shell_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   std::unique_ptr<RecordingSelfUpdate> self_update_;
   std::unique_ptr<App> app_;
 };

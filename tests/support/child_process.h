@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace zivo::testing {
+namespace zivo::test {
 
 // Waits until `ready` holds or the deadline passes (a failure guard, not a timing assertion).
 inline bool wait_until(const std::function<bool()>& ready,
@@ -104,4 +104,4 @@ class ChildProcess {
   std::optional<int> exit_status_;
 };
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

@@ -8,7 +8,7 @@
 
 #include "core/url/external_url.h"
 
-namespace zivo::testing {
+namespace zivo::test {
 
 struct ExternalUrlCase {
   const char* what;
@@ -29,4 +29,4 @@ inline void expect_external_url_targets(const std::vector<ExternalUrlCase>& case
   }
 }
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

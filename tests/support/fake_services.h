@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace zivo::testing {
+namespace zivo::test {
 
 inline std::optional<std::map<std::string, std::string>> fake_services_env() {
   const char* dir = std::getenv("ZIVO_FAKE_SERVICES_DIR");
@@ -31,12 +31,12 @@ inline std::optional<std::map<std::string, std::string>> fake_services_env() {
   return env;
 }
 
-}  // namespace zivo::testing
+}  // namespace zivo::test
 
 // In SetUp: the fake services' addresses into `env`, or skip (fail in CI, where they always run).
 #define ZIVO_REQUIRE_FAKE_SERVICES(env)                                                          \
   do {                                                                                           \
-    auto found_ = ::zivo::testing::fake_services_env();                                          \
+    auto found_ = ::zivo::test::fake_services_env();                                          \
     if (!found_) {                                                                               \
       const char* ci_ = std::getenv("CI");                                                       \
       if (ci_ != nullptr && std::string(ci_) == "true") FAIL() << "fake services missing";       \

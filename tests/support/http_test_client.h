@@ -12,9 +12,9 @@
 #include "host/browser/http.h"
 #include "ports/socket.h"
 
-namespace zivo::testing {
+namespace zivo::test {
 
-struct Reply {
+struct HttpReply {
   int status = 0;
   HttpHeaders headers;
   std::string body;
@@ -34,8 +34,8 @@ class Client {
   void send(std::string_view raw) { ASSERT_TRUE(stream_.write_all(raw)); }
 
   // Reads the status line and headers only.
-  Reply read_head() {
-    Reply reply;
+  HttpReply read_head() {
+    HttpReply reply;
     std::size_t end;
     while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) {
       if (!fill()) return reply;
@@ -54,8 +54,8 @@ class Client {
     return reply;
   }
 
-  Reply read_reply() {
-    Reply reply = read_head();
+  HttpReply read_reply() {
+    HttpReply reply = read_head();
     const std::size_t length = std::stoul(std::string(reply.header("Content-Length").value_or("0")));
     while (buffer_.size() < length) {
       if (!fill()) break;
@@ -96,4 +96,4 @@ class Client {
   std::string buffer_;
 };
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

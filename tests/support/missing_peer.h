@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace zivo::testing {
+namespace zivo::test {
 
 inline bool peers_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";
 }
 
-}  // namespace zivo::testing
+}  // namespace zivo::test
 
 // Like GTEST_SKIP(), it returns from the calling function.
 #define ZIVO_SKIP_WITHOUT_PEER(why)                                                            \
   do {                                                                                         \
-    if (::zivo::testing::peers_required()) GTEST_FAIL() << "CI=true and a peer is missing: " << (why); \
+    if (::zivo::test::peers_required()) GTEST_FAIL() << "CI=true and a peer is missing: " << (why); \
     GTEST_SKIP() << (why);                                                                     \
   } while (0)

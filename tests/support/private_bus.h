@@ -10,7 +10,7 @@
 
 #include "child_process.h"
 
-namespace zivo::testing {
+namespace zivo::test {
 
 class PrivateBus {
  public:
@@ -46,4 +46,4 @@ class PrivateBus {
   std::string address_;
 };
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

@@ -9,7 +9,7 @@
 
 #include "ports/shell.h"
 
-namespace zivo::testing {
+namespace zivo::test {
 
 class RecordingShell : public Shell {
  public:
@@ -87,4 +87,4 @@ class RecordingShell : public Shell {
   std::optional<int> exit_code_;
 };
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

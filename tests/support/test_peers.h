@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace zivo::testing {
+namespace zivo::test {
 
 // KEY=VALUE lines of the peers' env file; nothing when no runner started them.
 inline std::optional<std::map<std::string, std::string>> test_peer_env() {
@@ -46,14 +46,14 @@ inline bool running_in_ci() {
   return ci != nullptr && std::string(ci) == "true";
 }
 
-}  // namespace zivo::testing
+}  // namespace zivo::test
 
 // In a test body or SetUp: adopt the shared peers, or skip the test when this runner has none.
 // CI installs and starts every peer, so there a missing peer is a failure, not a skip.
 #define ZIVO_REQUIRE_TEST_PEERS()                                                                 \
   do {                                                                                            \
-    if (!::zivo::testing::adopt_test_peers()) {                                                   \
-      if (::zivo::testing::running_in_ci()) FAIL() << "test peers missing (scripts/test-peers.sh)"; \
+    if (!::zivo::test::adopt_test_peers()) {                                                   \
+      if (::zivo::test::running_in_ci()) FAIL() << "test peers missing (scripts/test-peers.sh)"; \
       GTEST_SKIP() << "no test peers: run through ctest (scripts/test-peers.sh starts them)";     \
     }                                                                                             \
   } while (false)

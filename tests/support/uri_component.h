@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zivo::testing {
+namespace zivo::test {
 
 inline std::string encode_component(const std::string& text) {
   static const std::string kUnreserved = "-_.!~*'()";
@@ -21,4 +21,4 @@ inline std::string encode_component(const std::string& text) {
   return out;
 }
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

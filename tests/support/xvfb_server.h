@@ -10,7 +10,7 @@
 
 #include "child_process.h"
 
-namespace zivo::testing {
+namespace zivo::test {
 
 class XvfbServer {
  public:
@@ -46,4 +46,4 @@ class XvfbServer {
   std::string display_;
 };
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

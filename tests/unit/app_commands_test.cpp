@@ -18,32 +18,25 @@
 namespace zivo {
 namespace {
 
-using testing::CountingMemory;
-using testing::MemoryStartupEntry;
-using testing::RecordingLauncher;
+using test::CountingMemory;
+using test::MemoryStartupEntry;
+using test::RecordingLauncher;
 
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-app-test-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
-using testing::read_file;
+using test::read_file;
 
 class AppCommands : public ::testing::Test {
  protected:
   AppCommands()
-      : folder_(fresh_folder()),
+      : folder_(test::fresh_folder("zivo-app-test-")),
         app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {}
   ~AppCommands() override { std::filesystem::remove_all(folder_); }
 
   Result<Json> call(std::string_view cmd, const Json& args = Json(), const std::optional<CallOrder>& order = {}) {
-    return testing::call_command(app_, shell_, cmd, args, order);
+    return test::call_command(app_, shell_, cmd, args, order);
   }
 
   std::filesystem::path folder_;
-  testing::WindowShell shell_;
+  test::WindowShell shell_;
   RecordingLauncher launcher_;
   CountingMemory memory_;
   MemoryStartupEntry startup_entry_;

@@ -12,7 +12,7 @@
 #include "../support/recording_shell.h"
 #include "app/app.h"
 
-namespace zivo::testing {
+namespace zivo::test {
 
 class RecordingLauncher : public Launcher {
  public:
@@ -82,4 +82,4 @@ inline Result<Json> call_command(App& app, RecordingShell& shell, std::string_vi
   return answer.get();
 }
 
-}  // namespace zivo::testing
+}  // namespace zivo::test

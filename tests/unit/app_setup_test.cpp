@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/delayed_task.h"
 #include "app_platform_fakes.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -69,14 +70,7 @@ class RecordingPills : public PeekPillWindows {
   void hide(PillKind) override {}
 };
 
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-setup-test-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
-bool has_event(const testing::RecordingShell& shell, std::string_view message) {
+bool has_event(const test::RecordingShell& shell, std::string_view message) {
   for (const auto& delivery : shell.deliveries()) {
     if (delivery.message == message) return true;
   }
@@ -84,11 +78,11 @@ bool has_event(const testing::RecordingShell& shell, std::string_view message) {
 }
 
 TEST(AppSetup, ShowsTheTrayAndRunsTheWatcherUntilExit) {
-  const auto folder = fresh_folder();
-  testing::WindowShell shell;
-  testing::RecordingLauncher launcher;
-  testing::CountingMemory memory;
-  testing::MemoryStartupEntry entry;
+  const auto folder = test::fresh_folder("zivo-setup-test-");
+  test::WindowShell shell;
+  test::RecordingLauncher launcher;
+  test::CountingMemory memory;
+  test::MemoryStartupEntry entry;
   RecordingTray tray;
   SharedInput input;
   RecordingPills pills;
@@ -134,7 +128,7 @@ TEST(AppSetup, ShowsTheTrayAndRunsTheWatcherUntilExit) {
 
 // Runs the loop's tasks until `done` holds or five seconds have passed.
 template <class Done>
-bool run_until(testing::RecordingShell& shell, Done done) {
+bool run_until(test::RecordingShell& shell, Done done) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     shell.run_posted();
@@ -144,11 +138,11 @@ bool run_until(testing::RecordingShell& shell, Done done) {
 }
 
 TEST(AppSetup, AltGAndAGameInFrontSwitchGamingModeWithoutWritingItIntoTheDocument) {
-  const auto folder = fresh_folder();
-  testing::WindowShell shell;
-  testing::RecordingLauncher launcher;
-  testing::CountingMemory memory;
-  testing::MemoryStartupEntry entry;
+  const auto folder = test::fresh_folder("zivo-setup-test-");
+  test::WindowShell shell;
+  test::RecordingLauncher launcher;
+  test::CountingMemory memory;
+  test::MemoryStartupEntry entry;
   SharedInput input;
   {
     App app(shell, {launcher, memory, entry, nullptr, &input}, app_paths(folder), default_state());
@@ -174,11 +168,11 @@ TEST(AppSetup, AltGAndAGameInFrontSwitchGamingModeWithoutWritingItIntoTheDocumen
 }
 
 TEST(AppSetup, WithoutOptionalPartsThereIsNoWatcherAndNoTray) {
-  const auto folder = fresh_folder();
-  testing::WindowShell shell;
-  testing::RecordingLauncher launcher;
-  testing::CountingMemory memory;
-  testing::MemoryStartupEntry entry;
+  const auto folder = test::fresh_folder("zivo-setup-test-");
+  test::WindowShell shell;
+  test::RecordingLauncher launcher;
+  test::CountingMemory memory;
+  test::MemoryStartupEntry entry;
   {
     App app(shell, {launcher, memory, entry}, app_paths(folder), default_state());
     ASSERT_TRUE(app.on_setup());
@@ -189,17 +183,17 @@ TEST(AppSetup, WithoutOptionalPartsThereIsNoWatcherAndNoTray) {
 }
 
 // A shell that cannot build windows, as a host without a usable display or web view.
-class BrokenWindowShell : public testing::WindowShell {
+class BrokenWindowShell : public test::WindowShell {
  public:
   Status create_window(const WindowSpec&) override { return fail("the web view runtime is missing"); }
 };
 
 TEST(AppSetup, WithoutTheNotchWindowSetUpFailsWithTheReasonInTheLogAndStartsNothingElse) {
-  const auto folder = fresh_folder();
+  const auto folder = test::fresh_folder("zivo-setup-test-");
   BrokenWindowShell shell;
-  testing::RecordingLauncher launcher;
-  testing::CountingMemory memory;
-  testing::MemoryStartupEntry entry;
+  test::RecordingLauncher launcher;
+  test::CountingMemory memory;
+  test::MemoryStartupEntry entry;
   RecordingTray tray;
   SharedInput input;
   RecordingPills pills;
@@ -224,11 +218,11 @@ TEST(AppSetup, WithoutTheNotchWindowSetUpFailsWithTheReasonInTheLogAndStartsNoth
 }
 
 TEST(AppSetup, SuspendReportsShareOneTrimAndAPendingOneNeverOutlivesTheApp) {
-  const auto folder = fresh_folder();
-  testing::WindowShell shell;
-  testing::RecordingLauncher launcher;
-  testing::CountingMemory memory;
-  testing::MemoryStartupEntry entry;
+  const auto folder = test::fresh_folder("zivo-setup-test-");
+  test::WindowShell shell;
+  test::RecordingLauncher launcher;
+  test::CountingMemory memory;
+  test::MemoryStartupEntry entry;
   {
     App app(shell, {launcher, memory, entry}, app_paths(folder), default_state());
     // A burst of reports inside the rate limit costs one trim.

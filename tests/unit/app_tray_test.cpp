@@ -10,18 +10,12 @@
 
 #include "app/app.h"
 #include "app_platform_fakes.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-tray-test-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 template <class Condition>
 bool eventually(Condition condition) {
@@ -34,7 +28,7 @@ bool eventually(Condition condition) {
 
 class AppTray : public ::testing::Test {
  protected:
-  AppTray() : folder_(fresh_folder()), app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {
+  AppTray() : folder_(test::fresh_folder("zivo-tray-test-")), app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {
     EXPECT_TRUE(app_.on_setup());
   }
   ~AppTray() override { std::filesystem::remove_all(folder_); }
@@ -47,10 +41,10 @@ class AppTray : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  testing::WindowShell shell_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::WindowShell shell_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   App app_;
 };
 

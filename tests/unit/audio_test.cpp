@@ -13,6 +13,7 @@
 #include "app_platform_fakes.h"
 #include "core/audio/audio_duty.h"
 #include "core/audio/audio_state.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -146,7 +147,7 @@ class StandInEndpoints : public AudioEndpoints {
   std::string default_output = "zivo_a";
 };
 
-std::vector<std::string> audio_labels(const testing::RecordingShell& shell) {
+std::vector<std::string> audio_labels(const test::RecordingShell& shell) {
   std::vector<std::string> labels;
   for (const auto& d : shell.deliveries()) {
     if (d.message.find("zivo://audio") != std::string::npos) labels.push_back(d.label);
@@ -155,7 +156,7 @@ std::vector<std::string> audio_labels(const testing::RecordingShell& shell) {
 }
 
 TEST(AudioDuty, SendsToTheAwakeNotchAndTheShowingTaskbarAndAgainAfterTheNotchWakes) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   StandInEndpoints endpoints;
   AudioDuty duty(endpoints, bus);
@@ -176,18 +177,11 @@ TEST(AudioDuty, SendsToTheAwakeNotchAndTheShowingTaskbarAndAgainAfterTheNotchWak
 
 // --- the commands, through the application --------------------------------------------------------
 
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-audio-test-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 // An application over the stand-in device, or over none.
 class AudioApp {
  public:
   explicit AudioApp(AudioEndpoints* endpoints)
-      : folder_(fresh_folder()),
+      : folder_(test::fresh_folder("zivo-audio-test-")),
         app_(shell, {.launcher = launcher_, .memory = memory_, .startup_entry = startup_entry_, .audio = endpoints},
              app_paths(folder_), default_state()) {}
   ~AudioApp() { std::filesystem::remove_all(folder_); }
@@ -201,13 +195,13 @@ class AudioApp {
     return answer.get();
   }
 
-  testing::WindowShell shell;
+  test::WindowShell shell;
 
  private:
   std::filesystem::path folder_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   App app_;
 };
 

@@ -158,7 +158,7 @@ class ClipboardWatcherTest : public ::testing::Test {
     EXPECT_EQ(watcher_.tick(), kClipboardPollMs);
   }
 
-  testing::RecordingShell shell_;
+  test::RecordingShell shell_;
   EventBus bus_{shell_};
   ScriptedClipboard clipboard_;
   ClipboardStore store_;

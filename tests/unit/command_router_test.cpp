@@ -18,7 +18,7 @@
 namespace zivo {
 namespace {
 
-using testing::RecordingShell;
+using test::RecordingShell;
 
 // Every answer a call got, in order.
 class Answers {

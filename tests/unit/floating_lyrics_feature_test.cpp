@@ -9,11 +9,12 @@
 #include "app/app.h"
 #include "app_platform_fakes.h"
 #include "core/shell/windows.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 // A shell whose lyrics window cannot be built, and that counts window-manager drags.
 class DragShell : public WindowShell {
@@ -31,16 +32,10 @@ class DragShell : public WindowShell {
   std::function<void()> pending;
 };
 
-std::filesystem::path fresh_folder() {
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-floating-" + std::to_string(std::random_device()()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 class FloatingLyricsWindow : public ::testing::Test {
  protected:
   FloatingLyricsWindow()
-      : folder_(fresh_folder()),
+      : folder_(test::fresh_folder("zivo-floating-")),
         app_(shell_, {launcher_, memory_, startup_entry_}, app_paths(folder_), default_state()) {
     shell_.screen_ = ScreenInfo{1920, 1080, 1.0, 0, 0};
   }

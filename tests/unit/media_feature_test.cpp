@@ -13,6 +13,7 @@
 #include "app/media/media_snapshots.h"
 #include "app_platform_fakes.h"
 #include "core/events/event_names.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -93,17 +94,10 @@ FakeSession paused_browser() {
           MediaProperties{"Video", "Channel", ""}, std::nullopt, std::nullopt};
 }
 
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-media-test-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 class MediaCommands : public ::testing::Test {
  protected:
   MediaCommands()
-      : folder_(fresh_folder()),
+      : folder_(test::fresh_folder("zivo-media-test-")),
         app_(shell_, platform(), app_paths(folder_), default_state()) {}
   ~MediaCommands() override { std::filesystem::remove_all(folder_); }
 
@@ -113,10 +107,10 @@ class MediaCommands : public ::testing::Test {
     return p;
   }
 
-  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return testing::call_command(app_, shell_, cmd, args); }
+  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return test::call_command(app_, shell_, cmd, args); }
 
-  std::vector<testing::RecordingShell::Delivery> media_events() {
-    std::vector<testing::RecordingShell::Delivery> found;
+  std::vector<test::RecordingShell::Delivery> media_events() {
+    std::vector<test::RecordingShell::Delivery> found;
     for (auto& delivery : shell_.deliveries()) {
       if (delivery.message.find("\"zivo://media\"") != std::string::npos) found.push_back(delivery);
     }
@@ -124,10 +118,10 @@ class MediaCommands : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  testing::WindowShell shell_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::WindowShell shell_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   FakeMediaSessions sessions_;
   App app_;
 };
@@ -248,7 +242,7 @@ TEST_F(MediaCommands, BadActionsDoNothingAndFailuresCarryThePlatformsText) {
 }
 
 TEST(MediaStatusDuty, PlayingKeepsTheNotchAwakeSpeedsTheLoopAndSendsToMain) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   AppState state(default_state());
   FakeMediaSessions sessions;
@@ -291,7 +285,7 @@ TEST(MediaStatusDuty, PlayingKeepsTheNotchAwakeSpeedsTheLoopAndSendsToMain) {
 }
 
 TEST(MediaStatusDuty, NoSessionSourceSendsTheEmptySnapshotOnce) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   AppState state(default_state());
   StatusPollLoop loop(state);

@@ -84,7 +84,7 @@ bool body_is_slice_from(const std::string& body, std::uint64_t start) {
   return true;
 }
 
-using zivo::testing::encode_component;
+using zivo::test::encode_component;
 
 struct RangeCase {
   const char* what;

@@ -14,7 +14,7 @@
 namespace zivo {
 namespace {
 
-std::vector<std::pair<std::string, Json>> events_of(const testing::RecordingShell& shell) {
+std::vector<std::pair<std::string, Json>> events_of(const test::RecordingShell& shell) {
   std::vector<std::pair<std::string, Json>> out;
   for (const auto& d : shell.deliveries()) {
     const Json message = Json::parse(d.message);
@@ -41,10 +41,10 @@ class NotificationCommands : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  testing::WindowShell shell_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::WindowShell shell_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   App app_;
 };
 
@@ -83,7 +83,7 @@ class HandDesktop : public DesktopNotifications {
 };
 
 TEST(DesktopNotificationsThroughTheWatcher, QueuedOnTheSourcesThreadAnnouncedOnTheNextTick) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   AppState state{default_state()};
   NotificationStore store;

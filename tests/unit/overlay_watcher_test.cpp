@@ -29,7 +29,7 @@ struct FakeInput : OverlayInput {
 };
 
 // The recording shell drops show and hide; the sleep tests need to see them.
-struct WindowRecordingShell : testing::RecordingShell {
+struct WindowRecordingShell : test::RecordingShell {
   std::vector<std::string> calls;
   void show_window(std::string_view label) override { calls.push_back("show " + std::string(label)); }
   void hide_window(std::string_view label) override { calls.push_back("hide " + std::string(label)); }

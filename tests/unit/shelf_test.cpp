@@ -1,4 +1,6 @@
 // The shelf's rules: thumbnails, the list of 16 distinct paths, path acceptance and the clipboard
+
+#include "core/common/ascii.h"
 // forms of a file list.
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ TEST(ShelfThumbnails, OnlySmallImagesOfKnownTypesGetOne) {
       {"bmp", 10, false, std::nullopt},      {"png", 10, true, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(thumbnail_media_type(c.ext, c.size, c.is_dir), c.type) << c.ext << c.size;
-  EXPECT_EQ(lower_ascii("JPG"), "jpg");
+  EXPECT_EQ(ascii_lowered("JPG"), "jpg");
   EXPECT_EQ(data_url("image/png", "abc"), "data:image/png;base64,YWJj");
 }
 

@@ -265,15 +265,15 @@ class SpectrumThreadTick : public ::testing::Test {
     now_ += std::chrono::milliseconds(ms);
     return ms;
   }
-  std::vector<testing::RecordingShell::Delivery> spectra() const {
-    std::vector<testing::RecordingShell::Delivery> out;
+  std::vector<test::RecordingShell::Delivery> spectra() const {
+    std::vector<test::RecordingShell::Delivery> out;
     for (const auto& d : shell_.deliveries()) {
       if (d.message.find("zivo://spectrum") != std::string::npos) out.push_back(d);
     }
     return out;
   }
 
-  testing::RecordingShell shell_;
+  test::RecordingShell shell_;
   AppState app_state_;
   EventBus bus_;
   ScriptedCapture capture_;

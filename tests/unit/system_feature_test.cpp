@@ -9,6 +9,7 @@
 
 #include "app/system/system_feature.h"
 #include "app_platform_fakes.h"
+#include "../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -89,16 +90,9 @@ class FakeControls : public SystemControls {
   std::optional<std::string> failure;
 };
 
-std::filesystem::path fresh_folder() {
-  std::random_device random;
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-system-" + std::to_string(random()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 class SystemCommands : public ::testing::Test {
  protected:
-  SystemCommands() : folder_(fresh_folder()), app_(shell_, platform(), app_paths(folder_), default_state()) {}
+  SystemCommands() : folder_(test::fresh_folder("zivo-system-")), app_(shell_, platform(), app_paths(folder_), default_state()) {}
   ~SystemCommands() override { std::filesystem::remove_all(folder_); }
 
   AppPlatform platform() {
@@ -107,13 +101,13 @@ class SystemCommands : public ::testing::Test {
     return p;
   }
 
-  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return testing::call_command(app_, shell_, cmd, args); }
+  Result<Json> call(std::string_view cmd, const Json& args = Json()) { return test::call_command(app_, shell_, cmd, args); }
 
   std::filesystem::path folder_;
-  testing::WindowShell shell_;
-  testing::RecordingLauncher launcher_;
-  testing::CountingMemory memory_;
-  testing::MemoryStartupEntry startup_entry_;
+  test::WindowShell shell_;
+  test::RecordingLauncher launcher_;
+  test::CountingMemory memory_;
+  test::MemoryStartupEntry startup_entry_;
   FakeSystemInfo info_;
   FakeProcesses processes_;
   FakePower power_;
@@ -188,7 +182,7 @@ TEST_F(SystemCommands, ConnectivityRecordNeverFails) {
 
 // The loop's duties, driven iteration by iteration on this thread.
 TEST(SystemDuties, ChargerChangesGoToTheNotchAndConnectivityChangesToTheShownTaskbar) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   AppState state(default_state());
   FakePower power;

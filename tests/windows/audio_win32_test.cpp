@@ -55,7 +55,7 @@ TEST(CoreAudio, EveryThreadJoinsTheApartmentOnItsOwn) {
 }
 
 TEST(CoreAudio, TheAudioCommandsAnswerTheirDefaultsNotErrors) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   struct NoLauncher : Launcher {
     Status shell_open(const std::string&) override { return ok_status(); }
   } launcher;
@@ -97,7 +97,7 @@ TEST(WasapiLoopback, WithoutAnEndpointOpeningFailsAndTheThreadRetriesQuietly) {
   EXPECT_FALSE(capture->drain([](const CapturePacket&) {}));
   capture->close();
 
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   AppState app_state(default_state());
   std::vector<std::string> lines;

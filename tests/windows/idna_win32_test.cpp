@@ -12,7 +12,7 @@ namespace zivo {
 namespace {
 
 TEST(IdnaWin32, InternationalisedHostsOpenInTheirAsciiForm) {
-  const std::vector<testing::ExternalUrlCase> cases = {
+  const std::vector<test::ExternalUrlCase> cases = {
       {"umlaut", "https://b\xC3\xBC" "cher.example/a", "https://xn--bcher-kva.example/a"},
       {"upper case is folded", "https://B\xC3\x9C" "CHER.Example/", "https://xn--bcher-kva.example/"},
       {"full-width letters", "https://\xEF\xBD\x82\xC3\xBC" "cher.example/", "https://xn--bcher-kva.example/"},
@@ -23,7 +23,7 @@ TEST(IdnaWin32, InternationalisedHostsOpenInTheirAsciiForm) {
       {"invalid UTF-8 behind a percent sign", "https://%FF.example/", std::nullopt},
       {"an A-label hiding a C1 control", "https://xn--a-ka.example/", std::nullopt},
   };
-  testing::expect_external_url_targets(cases, idna_to_ascii);
+  test::expect_external_url_targets(cases, idna_to_ascii);
 }
 
 TEST(IdnaWin32, TheAdapterRefusesInvalidInput) {

@@ -18,7 +18,7 @@
 namespace zivo {
 namespace {
 
-using testing::read_file;
+using test::read_file;
 
 class SelfUpdateWin32 : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 namespace zivo {
 namespace {
 
-constexpr std::string_view kNoClient = "no HTTP client on this host";
+constexpr std::string_view kNoCalendarClient = "no HTTP client on this host";
 
 // Collects the body once the reply turned out to be a success; a failing status ends the transfer.
 class FeedBody : public HttpSink {
@@ -34,7 +34,7 @@ CalendarFeature::CalendarFeature(AppContext& ctx, HttpClient* http) : http_(http
 Result<Json> CalendarFeature::fetch_ics_calendar(std::string_view url_arg) {
   const auto url = calendar_feed_address(url_arg);
   if (!url) return fail(url.error());
-  if (!http_) return fail(calendar_no_client_text(kNoClient));
+  if (!http_) return fail(calendar_no_client_text(kNoCalendarClient));
 
   WebRequest request;
   request.url = url.value();

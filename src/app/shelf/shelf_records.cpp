@@ -1,5 +1,7 @@
 #include "app/shelf/shelf_records.h"
 
+#include "core/common/ascii.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -82,7 +84,7 @@ std::optional<ShelfFile> build_shelf_file(const std::string& path, std::uint64_t
   const std::string name = path_to_utf8(item.filename());
   file.name = name.empty() ? path : name;
   const std::string ext = path_to_utf8(item.extension());
-  file.ext = lower_ascii(ext.empty() ? ext : ext.substr(1));
+  file.ext = ascii_lowered(ext.empty() ? ext : ext.substr(1));
   if (auto type = thumbnail_media_type(file.ext, file.size_bytes, file.is_dir)) {
     file.preview_data_url = thumbnail(item, *type);
   }

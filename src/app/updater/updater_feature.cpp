@@ -9,7 +9,7 @@
 namespace zivo {
 namespace {
 
-constexpr std::string_view kNoClient = "No HTTP client on this host";
+constexpr std::string_view kNoUpdateClient = "No HTTP client on this host";
 constexpr std::string_view kDownloading = "downloading";
 constexpr std::string_view kVerifying = "verifying";
 constexpr std::string_view kInstalling = "installing";
@@ -122,7 +122,7 @@ void UpdaterFeature::emit_progress(std::string_view stage, int percent) {
 Result<UpdateCheckResult> UpdaterFeature::check(std::string_view feed_url) {
   const auto address = check_feed_address(feed_url);
   if (!address) return fail(address.error());
-  if (!http_) return fail(std::string(kNoClient));
+  if (!http_) return fail(std::string(kNoUpdateClient));
   auto reply = http_->get(request(address.value(), kFeedTimeout, kFeedMaxBytes));
   if (!reply) return fail(reply.error().text);
   if (!is_success_status(reply.value().head.status)) return fail(update_status_text(reply.value().head.status));
@@ -135,7 +135,7 @@ Status UpdaterFeature::install(std::string_view download_url, const std::optiona
   const auto plan = plan_download(download_url, sha256);
   if (!plan) return fail(plan.error());
   if (!self_update_) return fail(no_self_update_text());
-  if (!http_) return fail(std::string(kNoClient));
+  if (!http_) return fail(std::string(kNoUpdateClient));
 
   // Everything that can refuse without the download is asked first, so a refusal costs nothing.
   const auto target = self_update_->executable();

@@ -6,7 +6,7 @@
 namespace zivo {
 namespace {
 
-constexpr std::string_view kNoClient = "Weather lookup failed: no HTTP client on this host";
+constexpr std::string_view kNoWeatherClient = "Weather lookup failed: no HTTP client on this host";
 
 }  // namespace
 
@@ -35,7 +35,7 @@ Result<Json> WeatherFeature::get_weather(std::string_view city_arg, std::string_
   const std::string unit(unit_letter(unit_arg));
   const std::string key = weather_cache_key(city, unit);
   if (auto cached = cache_.fresh(key, now_())) return to_json(*cached);
-  if (!http_) return fail(std::string(kNoClient));
+  if (!http_) return fail(std::string(kNoWeatherClient));
 
   const auto geocoding_base = service_base(kGeocodingService, geocoding_override_);
   if (!geocoding_base) return fail(geocoding_base.error());

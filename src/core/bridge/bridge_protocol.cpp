@@ -6,7 +6,7 @@
 namespace zivo {
 namespace {
 
-constexpr std::string_view kNotAnObject = "bridge message must be a JSON object";
+constexpr std::string_view kMessageNotAnObject = "bridge message must be a JSON object";
 constexpr std::string_view kBadId = "bridge call needs a numeric or string \"id\"";
 constexpr std::string_view kBadCmd = "bridge call needs a string \"cmd\"";
 constexpr std::string_view kBadEvent = "bridge emit needs an event name of the form zivo://name";
@@ -34,7 +34,7 @@ Result<PageMessage> parse_page_message(std::string_view text) {
   auto parsed = parse_json_strict(text);
   if (!parsed) return fail(parsed.error());
   Json& message = parsed.value();
-  if (!message.is_object()) return fail(std::string(kNotAnObject));
+  if (!message.is_object()) return fail(std::string(kMessageNotAnObject));
 
   if (message.contains("cmd")) {
     const auto id = message.find("id");

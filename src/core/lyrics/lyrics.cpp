@@ -1,5 +1,7 @@
 #include "core/lyrics/lyrics.h"
 
+#include "core/common/ascii.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -28,12 +30,6 @@ constexpr std::string_view kSplitArtistHints[] = {"vevo", "topic", "lyrics", "re
 // Stripped from both ends of a title: quotes, dashes, bullets and bars left over from the clean-up.
 constexpr std::string_view kTitleEdgeChars[] = {" ", "\"", "'", "-", "\u2013", "\u2014", "\u2022", "|"};
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -60,7 +56,7 @@ std::string collapse_white_space(std::string_view text) {
 
 // Cuts `text` before the first marker (in list order) that occurs with at least two bytes before it.
 std::string cut_at_first_marker(const std::string& text, std::span<const std::string_view> markers) {
-  const std::string lower = ascii_lower(text);
+  const std::string lower = ascii_lowered(text);
   for (std::string_view marker : markers) {
     const auto at = lower.find(marker);
     if (at != std::string::npos && at >= 2) return trimmed(std::string_view(text).substr(0, at));
@@ -141,7 +137,7 @@ std::optional<double> lrc_time(std::string_view tag) {
 
 // "[offset:+500]" in milliseconds; none for anything else.
 std::optional<double> lrc_offset_ms(std::string_view tag) {
-  const std::string lower = ascii_lower(trim_white_space(tag));
+  const std::string lower = ascii_lowered(trim_white_space(tag));
   if (!lower.starts_with("offset:")) return std::nullopt;
   std::string_view value = trim_white_space(std::string_view(lower).substr(7));
   double sign = 1;
@@ -230,7 +226,7 @@ Result<LyricsResult> read_lyrics_result(std::string_view text) {
 
 std::string clean_artist(std::string_view artist) {
   std::string text = trimmed(artist);
-  const std::string lower = ascii_lower(text);
+  const std::string lower = ascii_lowered(text);
   if (lower.empty() || std::ranges::find(kNoArtistNames, std::string_view(lower)) != std::end(kNoArtistNames))
     return {};
   for (std::string_view suffix : kArtistSuffixes) {
@@ -245,7 +241,7 @@ std::string clean_artist(std::string_view artist) {
 std::string clean_title(std::string_view title) {
   std::string text = trimmed(title);
   for (std::string_view suffix : kSiteSuffixes) {
-    const auto at = ascii_lower(text).rfind(suffix);
+    const auto at = ascii_lowered(text).rfind(suffix);
     if (at != std::string::npos && at > 0) text = trimmed(std::string_view(text).substr(0, at));
   }
   text = remove_bracketed(text);
@@ -270,7 +266,7 @@ TrackIdentity identify_track(std::string_view title_arg, std::string_view artist
   track.artist = clean_artist(artist);
   track.title = clean_title(title);
 
-  const std::string received_lower = ascii_lower(artist);
+  const std::string received_lower = ascii_lowered(artist);
   const bool artist_hint =
       std::ranges::any_of(kSplitArtistHints, [&](std::string_view hint) { return contains(received_lower, hint); });
   for (std::string_view separator : kTitleSplits) {
@@ -380,12 +376,12 @@ int lrclib_score(const LrclibRecord& record, const WantedTrack& wanted) {
   else return -1000;
 
   if (record.track_name) {
-    const std::string have = ascii_lower(*record.track_name), want = ascii_lower(wanted.title);
+    const std::string have = ascii_lowered(*record.track_name), want = ascii_lowered(wanted.title);
     if (have == want) score += 35;
     else if (!want.empty() && (contains(have, want) || contains(want, have))) score += 22;
   }
   if (!wanted.artist.empty() && record.artist_name) {
-    const std::string have = ascii_lower(*record.artist_name), want = ascii_lower(wanted.artist);
+    const std::string have = ascii_lowered(*record.artist_name), want = ascii_lowered(wanted.artist);
     if (have == want) score += 30;
     else if (contains(have, want) || contains(want, have)) score += 18;
   }

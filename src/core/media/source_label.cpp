@@ -1,13 +1,13 @@
 #include "core/media/source_label.h"
 
+#include "core/common/ascii.h"
+
 #include <array>
 #include <initializer_list>
 
 namespace zivo {
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct LabelRow {
   std::initializer_list<std::string_view> contains;

@@ -1,5 +1,7 @@
 #include "core/mediaproto/media_protocol.h"
 
+#include "core/common/ascii.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,16 +9,6 @@ namespace zivo {
 namespace {
 
 constexpr std::string_view kRangePrefix = "bytes=";
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), ascii_lower);
-  return out;
-}
 
 // Digits only: no sign, no spaces; a value past u64 does not parse.
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
@@ -39,15 +31,8 @@ bool is_header_text(std::string_view value) {
   });
 }
 
-int hex_value(char c) {
-  if (is_ascii_digit(c)) return c - '0';
-  const char lower = ascii_lower(c);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return -1;
-}
-
 // Nothing when some "%" is not followed by two hex digits: such a reference is taken literally.
-std::optional<std::string> percent_decoded(std::string_view text) {
+std::optional<std::string> strict_percent_decoded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -56,8 +41,8 @@ std::optional<std::string> percent_decoded(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
+    const int high = ascii_hex_value(text[i + 1]);
+    const int low = ascii_hex_value(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out.push_back(static_cast<char>(high * 16 + low));
     i += 2;
@@ -200,7 +185,7 @@ std::optional<std::string> resolve_media_reference(std::string_view request_path
       first == std::string_view::npos ? std::string_view() : request_path.substr(first);
 
   std::optional<std::string> decoded;
-  if (reference.find('%') != std::string_view::npos) decoded = percent_decoded(reference);
+  if (reference.find('%') != std::string_view::npos) decoded = strict_percent_decoded(reference);
   if (!decoded) {
     const auto literal = media_file_reference(reference);
     if (!literal) return std::nullopt;

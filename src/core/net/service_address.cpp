@@ -1,5 +1,7 @@
 #include "core/net/service_address.h"
 
+#include "core/common/ascii.h"
+
 #include "core/common/unicode_text.h"
 
 namespace zivo {
@@ -11,13 +13,6 @@ constexpr std::string_view kBadOverride =
 bool is_unencoded(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~' || c == ',';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -107,7 +102,7 @@ std::string url_file_name(const Url& url) {
   std::string out;
   for (std::size_t i = 0; i < last.size(); ++i) {
     if (last[i] == '%' && i + 2 < last.size()) {
-      const int hi = hex_value(last[i + 1]), lo = hex_value(last[i + 2]);
+      const int hi = ascii_hex_value(last[i + 1]), lo = ascii_hex_value(last[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;

@@ -1,5 +1,7 @@
 #include "core/notifications/app_name.h"
 
+#include "core/common/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
@@ -26,13 +28,6 @@ const KnownApp kKnownApps[] = {
     {{"outlook", "mail"}, "Mail"},
 };
 
-// ASCII lower case: every key is ASCII, and other bytes must stay as they are to match nothing.
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view before_first(std::string_view text, char mark) { return text.substr(0, text.find(mark)); }
 
@@ -41,7 +36,7 @@ std::string_view before_first(std::string_view text, char mark) { return text.su
 std::string app_name_from_id(std::string_view primary_id, std::string_view fallback) {
   const std::string_view id = trim_white_space(primary_id);
   if (id.empty()) return std::string(fallback);
-  const std::string lowered = lower_ascii(id);
+  const std::string lowered = ascii_lowered(id);
   for (const auto& app : kKnownApps) {
     for (const auto key : app.keys) {
       if (lowered.find(key) != std::string::npos) return std::string(app.name);
@@ -56,7 +51,7 @@ std::string app_name_from_id(std::string_view primary_id, std::string_view fallb
 
 std::string notification_app_name(std::string_view primary_id, std::string_view title, std::string_view body,
                                   std::string_view fallback) {
-  const std::string text = lower_ascii(std::string(title) + " " + std::string(body));
+  const std::string text = ascii_lowered(std::string(title) + " " + std::string(body));
   if (text.find("gmail") != std::string::npos || text.find(kGmailWebHost) != std::string::npos) {
     return std::string(kGmailAppName);
   }

@@ -1,5 +1,7 @@
 #include "core/overlay/app_context.h"
 
+#include "core/common/ascii.h"
+
 #include <array>
 #include <utility>
 
@@ -60,8 +62,6 @@ constexpr std::array<Entry, 9> kOffice = {{
 
 const AppContextEvent kDesktop{"desktop", "Desktop"};
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/pill/peek_pill.h"
 
+#include "core/common/ascii.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -13,16 +15,9 @@ constexpr double kGlowBrightness = 0.72;
 
 std::int32_t round_px(double value) { return static_cast<std::int32_t>(std::lround(value)); }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::uint8_t hex_pair(std::string_view pair, std::uint8_t fallback) {
-  const int high = hex_digit(pair[0]);
-  const int low = hex_digit(pair[1]);
+  const int high = ascii_hex_value(pair[0]);
+  const int low = ascii_hex_value(pair[1]);
   if (high < 0 || low < 0) return fallback;
   return static_cast<std::uint8_t>(high * 16 + low);
 }

@@ -22,14 +22,6 @@ void put_le32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::optional<std::string_view> thumbnail_media_type(std::string_view ext, std::uint64_t size, bool is_dir) {
   if (is_dir || size < kThumbnailMinBytes || size > kThumbnailMaxBytes) return std::nullopt;
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";

@@ -27,8 +27,6 @@ inline constexpr std::size_t kDropFilesHeaderBytes = 20;
 inline constexpr std::string_view kNoExistingFiles = "No existing files to copy";
 inline constexpr std::string_view kFilePathDoesNotExist = "File path does not exist";
 
-// "png" from "PNG"; empty stays empty.
-std::string lower_ascii(std::string_view text);
 // The thumbnail's media type, when a file of this extension and size gets one.
 std::optional<std::string_view> thumbnail_media_type(std::string_view ext, std::uint64_t size, bool is_dir);
 // "data:" type ";base64," and the bytes in standard Base64.

@@ -1,5 +1,7 @@
 #include "core/updater/updater.h"
 
+#include "core/common/ascii.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -17,7 +19,7 @@ constexpr std::string_view kFeedMustBeHttps = "Update feed URL must use https://
 constexpr std::string_view kServerReturned = "Update server returned HTTP ";
 constexpr std::string_view kNoSchema = "Feed response did not match latest.json or GitHub Releases JSON schema";
 constexpr std::string_view kInvalidUrl = "Invalid update URL";
-constexpr std::string_view kMalformedUrl = "Malformed update URL";
+constexpr std::string_view kMalformedUpdateUrl = "Malformed update URL";
 constexpr std::string_view kUrlMustBeHttps = "Update URL must use https://";
 constexpr std::string_view kOfficialNeedsDigest = "Official Zivo update requires a valid 64-character SHA-256 checksum";
 constexpr std::string_view kNoDigest = "Update has no SHA-256 checksum to verify the download; refused to install it";
@@ -33,13 +35,6 @@ constexpr std::string_view kNotAnExecutable = "Downloaded update is not a progra
 constexpr std::string_view kNoSelfUpdate = "Self-update is not available here";
 constexpr std::string_view kDigestPrefix = "sha256:";
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool is_sha256_hex(std::string_view text) {
   if (text.size() != 64) return false;
@@ -83,7 +78,7 @@ std::optional<FeedRelease> github_release_form(const Json& feed) {
       const auto url = a.text("browser_download_url", true);
       const auto digest = a.text("digest");
       if (!a.ok()) return std::nullopt;
-      list.push_back(Asset{ascii_lower(*name), *url, digest});
+      list.push_back(Asset{ascii_lowered(*name), *url, digest});
     }
   }
   const Asset* chosen = nullptr;
@@ -189,7 +184,7 @@ Result<DownloadPlan> plan_download(std::string_view download_url, const std::opt
   const std::string_view trimmed = trim_white_space(download_url);
   if (trimmed.empty() || has_control_character(trimmed)) return fail(std::string(kInvalidUrl));
   const std::optional<Url> url = parse_url(trimmed);
-  if (!url) return fail(std::string(kMalformedUrl));
+  if (!url) return fail(std::string(kMalformedUpdateUrl));
   if (!(url->scheme == "https" || (url->scheme == "http" && is_loopback_host(url->host))))
     return fail(std::string(kUrlMustBeHttps));
 
@@ -201,8 +196,8 @@ Result<DownloadPlan> plan_download(std::string_view download_url, const std::opt
 
   DownloadPlan plan;
   plan.url = url->href();
-  plan.expected_sha256 = ascii_lower(digest);
-  const std::string file = ascii_lower(url_file_name(*url));
+  plan.expected_sha256 = ascii_lowered(digest);
+  const std::string file = ascii_lowered(url_file_name(*url));
   if (file.ends_with(".msi")) {
     plan.kind = UpdateKind::kMsiInstaller;
   } else if (file.find("setup") != std::string::npos) {
@@ -235,7 +230,7 @@ std::string hex_lower(std::span<const std::uint8_t> bytes) {
 }
 
 bool digests_match(std::string_view expected_hex, std::string_view actual_hex) {
-  return ascii_lower(expected_hex) == ascii_lower(actual_hex);
+  return ascii_lowered(expected_hex) == ascii_lowered(actual_hex);
 }
 
 std::string checksum_mismatch_text() { return std::string(kMismatch); }

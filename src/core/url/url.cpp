@@ -1,5 +1,7 @@
 #include "core/url/url.h"
 
+#include "core/common/ascii.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -26,13 +28,7 @@ int hex_value(int c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
 }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string ascii_lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
 
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -472,7 +468,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, const Domain
   for (char ch : domain) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
   std::string result;
   if (ascii) {
-    result = ascii_lowercase(domain);
+    result = ascii_lowered(domain);
   } else {
     if (!to_ascii) return std::nullopt;
     auto mapped = to_ascii(domain);
@@ -480,7 +476,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, const Domain
     for (char ch : *mapped) {
       if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
     }
-    result = ascii_lowercase(*mapped);
+    result = ascii_lowered(*mapped);
   }
   for (std::string_view label : split_on_dots(result)) {
     if (label.substr(0, 4) != "xn--") continue;

@@ -1,5 +1,7 @@
 #include "host/browser/page_files.h"
 
+#include "core/common/ascii.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -9,21 +11,6 @@
 
 namespace zivo {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), lower);
-  return out;
-}
 
 bool is_safe_segment(std::string_view segment) {
   if (segment.empty() || segment == "." || segment == "..") return false;
@@ -47,8 +34,8 @@ std::optional<std::string> percent_decode(std::string_view text, bool plus_is_sp
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
+      const int high = ascii_hex_value(text[i + 1]);
+      const int low = ascii_hex_value(text[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       out += static_cast<char>(high * 16 + low);
       i += 2;
@@ -106,7 +93,7 @@ std::optional<std::filesystem::path> find_page_file(const std::filesystem::path&
 std::string_view page_content_type(std::string_view file_name) {
   const auto dot = file_name.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
-  const std::string extension = lowered(file_name.substr(dot + 1));
+  const std::string extension = ascii_lowered(file_name.substr(dot + 1));
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
       {"html", "text/html; charset=utf-8"},
       {"js", "application/javascript; charset=utf-8"},
@@ -131,7 +118,7 @@ std::string_view page_content_type(std::string_view file_name) {
 }
 
 std::string inject_host_script(std::string_view html) {
-  const std::string lower_html = lowered(html);
+  const std::string lower_html = ascii_lowered(html);
   std::size_t at = 0;
   for (std::size_t head = lower_html.find("<head"); head != std::string::npos;
        head = lower_html.find("<head", head + 1)) {

@@ -25,28 +25,24 @@
 #include "core/state/state.h"
 #include "platform/linux/loopback_pulse.h"
 #include "ports/audio_endpoints.h"
+#include "../../support/file_text.h"
 
 namespace zivo {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::wait_until;
+using test::ChildProcess;
+using test::wait_until;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
 class PulseServer : public ::testing::Test {
  protected:
   void SetUp() override {
     ZIVO_REQUIRE_TEST_PEERS();
     for (const char* program : {"pactl", "parecord", "mpv", "sox"}) {
-      ASSERT_TRUE(testing::program_on_path(program)) << program << " missing (scripts/bootstrap.sh installs it)";
+      ASSERT_TRUE(test::program_on_path(program)) << program << " missing (scripts/bootstrap.sh installs it)";
     }
     char pattern[] = "/tmp/zivo-audio-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -245,7 +241,7 @@ class RecordedSpectrum {
   const SpectrumWatcher& watcher() const { return watcher_; }
 
  private:
-  testing::RecordingShell shell_;
+  test::RecordingShell shell_;
   AppState app_state_;
   EventBus bus_;
   SpectrumWatcher watcher_;

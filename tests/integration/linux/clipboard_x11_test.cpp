@@ -25,20 +25,20 @@ namespace zivo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildProcess;
-using testing::wait_until;
+using test::ChildProcess;
+using test::wait_until;
 
 class X11ClipboardTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new testing::XvfbServer(); }
+  static void SetUpTestSuite() { server_ = new test::XvfbServer(); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
 
   void SetUp() override {
-    if (!server_->running() || !testing::program_on_path("xclip")) {
-      if (testing::running_in_ci()) FAIL() << "Xvfb and xclip are needed (scripts/bootstrap.sh)";
+    if (!server_->running() || !test::program_on_path("xclip")) {
+      if (test::running_in_ci()) FAIL() << "Xvfb and xclip are needed (scripts/bootstrap.sh)";
       GTEST_SKIP() << "Xvfb or xclip missing";
     }
     setenv("DISPLAY", server_->display().c_str(), 1);
@@ -91,16 +91,16 @@ class X11ClipboardTest : public ::testing::Test {
     return out;
   }
 
-  static testing::XvfbServer* server_;
+  static test::XvfbServer* server_;
   std::unique_ptr<Clipboard> clipboard_;
   fs::path dir_;
   std::vector<std::unique_ptr<ChildProcess>> copies_;
 };
 
-testing::XvfbServer* X11ClipboardTest::server_ = nullptr;
+test::XvfbServer* X11ClipboardTest::server_ = nullptr;
 
 TEST_F(X11ClipboardTest, XclipCopiesReachTheHistoryOnceAndNewestFirst) {
-  testing::RecordingShell shell;
+  test::RecordingShell shell;
   EventBus bus(shell);
   ClipboardStore store;
   ClipboardWatcher watcher(*clipboard_, store, bus, [] { return std::uint64_t{1}; });

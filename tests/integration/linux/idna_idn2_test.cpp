@@ -12,7 +12,7 @@ namespace zivo {
 namespace {
 
 TEST(IdnaIdn2, InternationalisedHostsOpenAsABrowserWouldMapThem) {
-  const std::vector<testing::ExternalUrlCase> cases = {
+  const std::vector<test::ExternalUrlCase> cases = {
       {"sharp s is kept (non-transitional)", "https://fa\xC3\x9F.example/", "https://xn--fa-hia.example/"},
       {"upper case is folded", "https://B\xC3\x9C" "CHER.Example/a?b", "https://xn--bcher-kva.example/a?b"},
       {"full-width letters", "https://\xEF\xBD\x82\xC3\xBC" "cher.example/", "https://xn--bcher-kva.example/"},
@@ -30,7 +30,7 @@ TEST(IdnaIdn2, InternationalisedHostsOpenAsABrowserWouldMapThem) {
       {"an A-label hiding a C1 control", "https://xn--a-ka.example/", std::nullopt},
       {"an A-label hiding U+FFFD", "https://xn--zn7c.example/", std::nullopt},
   };
-  testing::expect_external_url_targets(cases, idna_to_ascii);
+  test::expect_external_url_targets(cases, idna_to_ascii);
 }
 
 TEST(IdnaIdn2, TheAdapterRefusesWhatTheLibraryRefuses) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ports/launcher.h"
+#include "../../support/file_text.h"
 
 namespace zivo {
 namespace {
@@ -40,12 +41,7 @@ void restore_env(const char* name, const std::optional<std::string>& value) {
   }
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
 // Children of this process that have exited but were not reaped.
 int zombie_children() {

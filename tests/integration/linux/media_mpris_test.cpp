@@ -24,10 +24,10 @@ namespace zivo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::PrivateBus;
-using testing::program_on_path;
-using testing::wait_until;
+using test::ChildProcess;
+using test::PrivateBus;
+using test::program_on_path;
+using test::wait_until;
 
 constexpr const char* kMprisScript = "/usr/lib/mpv-mpris/mpris.so";
 // A 1 x 1 red PNG.
@@ -37,12 +37,9 @@ const std::string kCover(
     "\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     69);
 
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using test::write_file;
 
-using testing::read_file;
+using test::read_file;
 
 template <class F>
 auto within(std::chrono::seconds guard, F&& work) -> std::optional<decltype(work())> {
@@ -61,7 +58,7 @@ class MprisSessions : public ::testing::Test {
     const bool tools = program_on_path("mpv") && program_on_path("sox") && program_on_path("dbus-daemon") &&
                        std::filesystem::exists(kMprisScript);
     if (!tools) {
-      if (testing::running_in_ci()) FAIL() << "mpv, mpv-mpris, sox or dbus-daemon missing (scripts/bootstrap.sh)";
+      if (test::running_in_ci()) FAIL() << "mpv, mpv-mpris, sox or dbus-daemon missing (scripts/bootstrap.sh)";
       GTEST_SKIP() << "mpv, mpv-mpris, sox or dbus-daemon missing";
     }
     std::random_device random;

@@ -14,8 +14,8 @@
 namespace zivo {
 namespace {
 
-using testing::ChildProcess;
-using testing::wait_until;
+using test::ChildProcess;
+using test::wait_until;
 
 class Received {
  public:
@@ -64,8 +64,8 @@ class DesktopNotificationMonitor : public ::testing::Test {
  protected:
   void SetUp() override {
     ZIVO_REQUIRE_TEST_PEERS();
-    if (!testing::program_on_path("notify-send")) {
-      if (testing::running_in_ci()) FAIL() << "notify-send missing (libnotify-bin)";
+    if (!test::program_on_path("notify-send")) {
+      if (test::running_in_ci()) FAIL() << "notify-send missing (libnotify-bin)";
       GTEST_SKIP() << "notify-send missing (libnotify-bin)";
     }
     source_ = make_system_desktop_notifications();

@@ -15,7 +15,7 @@
 namespace zivo {
 namespace {
 
-using testing::read_file;
+using test::read_file;
 
 class SelfUpdateLinux : public ::testing::Test {
  protected:

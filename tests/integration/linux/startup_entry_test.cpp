@@ -11,18 +11,14 @@
 #include "core/resource/autostart_entry.h"
 #include "ports/environment.h"
 #include "ports/startup_entry.h"
+#include "../../support/file_text.h"
 
 namespace zivo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file;
 
 // Points XDG_CONFIG_HOME and HOME at a fresh folder and puts them back afterwards.
 class XdgStartupEntry : public ::testing::Test {

@@ -25,6 +25,7 @@
 
 #include "app/state_store.h"
 #include "ports/files.h"
+#include "../../support/file_text.h"
 
 extern char** environ;
 
@@ -35,10 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCrashChildVariable = "ZIVO_STATE_CRASH_CHILD";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 void write_plain(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -24,8 +24,8 @@ namespace zivo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::wait_until;
+using test::ChildProcess;
+using test::wait_until;
 
 constexpr const char* kMockInterface = "org.freedesktop.DBus.Mock";
 constexpr int kMockCallTimeoutMs = 5000;

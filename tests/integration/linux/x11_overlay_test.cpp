@@ -92,7 +92,7 @@ bool eventually(const std::function<bool()>& ready) {
   return ready();
 }
 
-using testing::XvfbServer;
+using test::XvfbServer;
 
 class X11Overlay : public ::testing::Test {
  protected:
