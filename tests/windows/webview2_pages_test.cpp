@@ -10,7 +10,7 @@
 namespace zivo {
 namespace {
 
-std::string header(const WebResponse& response, std::string_view name) {
+std::string header(const WebViewResponse& response, std::string_view name) {
   for (const auto& [key, value] : response.headers) {
     if (key == name) return value;
   }
@@ -43,7 +43,7 @@ class WebView2PagesTest : public testing::Test {
 };
 
 TEST_F(WebView2PagesTest, PageFilesAreServedWithTheirTypeAndThePolicyAdmittingTheMediaOrigin) {
-  const WebResponse page = answer_webview2_page_request(root_, "https://zivo.localhost/index.html?window=taskbar");
+  const WebViewResponse page = answer_webview2_page_request(root_, "https://zivo.localhost/index.html?window=taskbar");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.body, "<html>notch</html>");
   EXPECT_EQ(header(page, "Content-Type").rfind("text/html", 0), 0u);
@@ -51,7 +51,7 @@ TEST_F(WebView2PagesTest, PageFilesAreServedWithTheirTypeAndThePolicyAdmittingTh
   EXPECT_NE(policy.find("img-src 'self' data: blob: https://zivo-media.localhost"), std::string::npos) << policy;
   EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
 
-  const WebResponse script = answer_webview2_page_request(root_, "https://zivo.localhost/assets/app.js");
+  const WebViewResponse script = answer_webview2_page_request(root_, "https://zivo.localhost/assets/app.js");
   EXPECT_EQ(script.status, 200);
   EXPECT_EQ(script.body, "console.log(1)");
 
@@ -73,7 +73,7 @@ TEST_F(WebView2PagesTest, NothingOutsideThePageFolderOrOfAnotherOriginIsServed) 
       {"https://zivo-media.localhost/index.html", 404},
   };
   for (const auto& c : cases) {
-    const WebResponse response = answer_webview2_page_request(root_, c.uri);
+    const WebViewResponse response = answer_webview2_page_request(root_, c.uri);
     EXPECT_EQ(response.status, c.status) << c.uri;
     EXPECT_TRUE(response.body.empty()) << c.uri;
   }
@@ -91,7 +91,7 @@ TEST(WebView2AddressTest, MediaAddressesLoseQueryAndFragmentAndOtherOriginsAreNo
 }
 
 TEST(WebView2AddressTest, TheHeaderBlockJoinsLinesAndDropsAnyHeaderThatCouldForgeAnother) {
-  WebResponse response;
+  WebViewResponse response;
   response.status = 206;
   response.headers = {{"Content-Type", "video/mp4"},
                       {"Content-Range", "bytes 0-9/100"},

@@ -187,7 +187,7 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
     return true;
   }
 
-  void respond(ICoreWebView2WebResourceRequestedEventArgs* args, const WebResponse& response) {
+  void respond(ICoreWebView2WebResourceRequestedEventArgs* args, const WebViewResponse& response) {
     ComPtr<IStream> body;
     body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
                                   static_cast<UINT>(response.body.size())));
@@ -233,7 +233,7 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
     PageBridge* page_bridge = bridge;
     media_workers->submit([weak, page_bridge, path = *media_path, range, held = std::move(held),
                            deferral = std::move(deferral)]() mutable {
-      WebResponse response = web_response_from(
+      WebViewResponse response = web_response_from(
           page_bridge->on_media_request(path, range ? std::optional<std::string_view>(*range) : std::nullopt));
       // The web view's objects are released on the loop thread, where they live.
       if (auto impl = weak.lock()) {

@@ -13,7 +13,7 @@ std::optional<std::string_view> path_under(std::string_view uri, std::string_vie
   return path.substr(0, path.find_first_of("?#"));
 }
 
-WebResponse status_only(int status) { return WebResponse{status, {}, {}}; }
+WebViewResponse status_only(int status) { return WebViewResponse{status, {}, {}}; }
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -30,7 +30,7 @@ std::string webview2_page_policy() {
   return content_security_policy(PageOrigins{.ipc = "", .asset = "", .media = std::string(kWebView2MediaOrigin)});
 }
 
-WebResponse answer_webview2_page_request(const std::filesystem::path& canonical_root, std::string_view uri) {
+WebViewResponse answer_webview2_page_request(const std::filesystem::path& canonical_root, std::string_view uri) {
   const auto path = path_under(uri, kWebView2PageOrigin);
   if (!path) return status_only(404);
   std::string_view relative = path->substr(1);
@@ -41,7 +41,7 @@ WebResponse answer_webview2_page_request(const std::filesystem::path& canonical_
   if (!file) return status_only(404);
   auto bytes = read_whole_file(*file);
   if (!bytes) return status_only(404);
-  return WebResponse{200,
+  return WebViewResponse{200,
                      {{"Content-Type", std::string(page_content_type(segments->back()))},
                       {"Content-Security-Policy", webview2_page_policy()},
                       {"Cache-Control", "no-store"}},
@@ -54,11 +54,11 @@ std::optional<std::string> webview2_media_path(std::string_view uri) {
   return std::string(*path);
 }
 
-WebResponse web_response_from(MediaResponse media) {
-  return WebResponse{media.status, std::move(media.headers), std::move(media.body)};
+WebViewResponse web_response_from(MediaResponse media) {
+  return WebViewResponse{media.status, std::move(media.headers), std::move(media.body)};
 }
 
-std::string web_response_header_block(const WebResponse& response) {
+std::string web_response_header_block(const WebViewResponse& response) {
   std::string block;
   for (const auto& [name, value] : response.headers) {
     if (name.empty() || has_line_break(name) || has_line_break(value)) continue;

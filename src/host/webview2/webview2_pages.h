@@ -28,7 +28,7 @@ std::string webview2_media_filter();
 std::string webview2_page_policy();
 
 // One response as the host hands it to the web view.
-struct WebResponse {
+struct WebViewResponse {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
@@ -36,17 +36,17 @@ struct WebResponse {
 
 // A request for the page origin; only files inside `canonical_root` (itself canonical) are served,
 // each with its content type and the page policy.
-WebResponse answer_webview2_page_request(const std::filesystem::path& canonical_root, std::string_view uri);
+WebViewResponse answer_webview2_page_request(const std::filesystem::path& canonical_root, std::string_view uri);
 
 // The media reference of a media-origin address ("https://zivo-media.localhost/a.png?x" ->
 // "/a.png"), or nothing for an address of another origin.
 std::optional<std::string> webview2_media_path(std::string_view uri);
 
-WebResponse web_response_from(MediaResponse media);
+WebViewResponse web_response_from(MediaResponse media);
 
 // "Name: value" lines joined by CRLF, as CreateWebResourceResponse takes them; a header whose name
 // or value holds a line break is dropped rather than allowed to forge another header.
-std::string web_response_header_block(const WebResponse& response);
+std::string web_response_header_block(const WebViewResponse& response);
 // "OK", "Partial Content", "Not Found" ...; "Error" for anything unlisted.
 std::string_view reason_phrase(int status);
 

@@ -22,16 +22,11 @@ namespace {
 // PKEY_Device_FriendlyName, spelled out so no GUID library is needed.
 constexpr PROPERTYKEY kFriendlyName{{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
 
-template <class T>
-void** out(ComPtr<T>& pointer) {
-  return reinterpret_cast<void**>(pointer.ReleaseAndGetAddressOf());
-}
-
 ComPtr<IMMDeviceEnumerator> device_enumerator(HRESULT* failed = nullptr) {
   join_com_apartment();
   ComPtr<IMMDeviceEnumerator> enumerator;
   const HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                      out(enumerator));
+                                      com_out(enumerator));
   if (FAILED(hr)) {
     if (failed != nullptr) *failed = hr;
     return nullptr;
@@ -54,7 +49,7 @@ Result<ComPtr<IAudioEndpointVolume>> endpoint_volume(EDataFlow flow) {
   auto device = default_endpoint(flow);
   if (!device) return fail(device.error());
   ComPtr<IAudioEndpointVolume> volume;
-  const HRESULT hr = device.value()->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, out(volume));
+  const HRESULT hr = device.value()->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, com_out(volume));
   if (FAILED(hr)) return fail(hresult_text(hr));
   return volume;
 }
@@ -83,7 +78,7 @@ std::string friendly_name(IMMDevice* device) {
 // At least one session on the endpoint is active: some program records from it.
 bool has_active_session(IMMDevice* device) {
   ComPtr<IAudioSessionManager2> manager;
-  if (FAILED(device->Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr, out(manager)))) return false;
+  if (FAILED(device->Activate(__uuidof(IAudioSessionManager2), CLSCTX_ALL, nullptr, com_out(manager)))) return false;
   ComPtr<IAudioSessionEnumerator> sessions;
   if (FAILED(manager->GetSessionEnumerator(sessions.GetAddressOf()))) return false;
   int count = 0;
@@ -106,14 +101,14 @@ class CoreAudioEndpoints : public AudioEndpoints {
     if (auto render = default_endpoint(eRender)) {
       IMMDevice* device = render.value().Get();
       ComPtr<IAudioEndpointVolume> volume;
-      if (SUCCEEDED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, out(volume)))) {
+      if (SUCCEEDED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, com_out(volume)))) {
         float level = 0;
         if (SUCCEEDED(volume->GetMasterVolumeLevelScalar(&level))) state.master_volume = unit_level(level, kUnreadableVolume);
         BOOL muted = FALSE;
         if (SUCCEEDED(volume->GetMute(&muted))) state.master_muted = muted != FALSE;
       }
       ComPtr<AudioMeter> meter;
-      if (SUCCEEDED(device->Activate(kAudioMeterInterface, CLSCTX_ALL, nullptr, out(meter)))) {
+      if (SUCCEEDED(device->Activate(kAudioMeterInterface, CLSCTX_ALL, nullptr, com_out(meter)))) {
         float peak = 0;
         if (SUCCEEDED(meter->GetPeakValue(&peak))) state.output_peak = unit_level(peak, 0.0f);
       }
@@ -121,7 +116,7 @@ class CoreAudioEndpoints : public AudioEndpoints {
     if (auto capture = default_endpoint(eCapture)) {
       IMMDevice* device = capture.value().Get();
       ComPtr<IAudioEndpointVolume> volume;
-      if (SUCCEEDED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, out(volume)))) {
+      if (SUCCEEDED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, com_out(volume)))) {
         BOOL muted = FALSE;
         if (SUCCEEDED(volume->GetMute(&muted))) state.mic_muted = muted != FALSE;
       }
@@ -181,10 +176,10 @@ class CoreAudioEndpoints : public AudioEndpoints {
   Status set_default_output(const std::string& id) override {
     join_com_apartment();
     ComPtr<IUnknown> object;
-    HRESULT hr = CoCreateInstance(kPolicyConfigClass, nullptr, CLSCTX_ALL, IID_IUnknown, out(object));
+    HRESULT hr = CoCreateInstance(kPolicyConfigClass, nullptr, CLSCTX_ALL, IID_IUnknown, com_out(object));
     if (FAILED(hr)) return fail(hresult_text(hr));
     ComPtr<IPolicyConfig> policy;
-    if (FAILED(object->QueryInterface(kPolicyConfigInterface, out(policy))) || !policy) {
+    if (FAILED(object->QueryInterface(kPolicyConfigInterface, com_out(policy))) || !policy) {
       return fail(std::string(kPolicyInterfaceUnavailable));
     }
     const std::wstring wide_id = widen(id);

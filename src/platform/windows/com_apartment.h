@@ -15,4 +15,10 @@ void join_com_apartment();
 // The system's message for an HRESULT, as "message (0x8007xxxx)".
 std::string hresult_text(HRESULT hr);
 
+// The out-parameter of an activation call that takes void**.
+template <class T>
+void** com_out(ComPtr<T>& pointer) {
+  return reinterpret_cast<void**>(pointer.ReleaseAndGetAddressOf());
+}
+
 }  // namespace zivo

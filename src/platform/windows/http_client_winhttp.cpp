@@ -17,9 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Handle {
+struct InternetHandle {
   HINTERNET h = nullptr;
-  ~Handle() {
+  ~InternetHandle() {
     if (h) WinHttpCloseHandle(h);
   }
 };
@@ -90,7 +90,7 @@ class WinHttpClient : public HttpClient {
     Progress progress;
     const auto failed = [&] { return winhttp_failure(GetLastError(), request, progress); };
 
-    Handle session{WinHttpOpen(widen(request.user_agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+    InternetHandle session{WinHttpOpen(widen(request.user_agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
     if (!session.h) return failed();
     const int connect_ms = static_cast<int>(std::min(request.connect_timeout, request.timeout).count());
@@ -105,10 +105,10 @@ class WinHttpClient : public HttpClient {
     std::string host = url->host;
     if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
     const INTERNET_PORT port = url->port ? *url->port : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-    Handle connection{WinHttpConnect(session.h, widen(host).c_str(), port, 0)};
+    InternetHandle connection{WinHttpConnect(session.h, widen(host).c_str(), port, 0)};
     if (!connection.h) return failed();
     const std::string target = url->path + (url->query ? "?" + *url->query : "");
-    Handle req{WinHttpOpenRequest(connection.h, L"GET", widen(target).c_str(), nullptr, WINHTTP_NO_REFERER,
+    InternetHandle req{WinHttpOpenRequest(connection.h, L"GET", widen(target).c_str(), nullptr, WINHTTP_NO_REFERER,
                                   WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0)};
     if (!req.h) return failed();
     if (!WinHttpSendRequest(req.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,

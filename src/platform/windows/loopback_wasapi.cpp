@@ -14,11 +14,6 @@ namespace {
 constexpr REFERENCE_TIME kBufferDuration = 600000;
 constexpr const char* kNullMixFormat = "Null WASAPI mix format";
 
-template <class T>
-void** out(ComPtr<T>& pointer) {
-  return reinterpret_cast<void**>(pointer.ReleaseAndGetAddressOf());
-}
-
 class WasapiLoopbackCapture : public LoopbackCapture {
  public:
   ~WasapiLoopbackCapture() override { close(); }
@@ -28,12 +23,12 @@ class WasapiLoopbackCapture : public LoopbackCapture {
     join_com_apartment();
     ComPtr<IMMDeviceEnumerator> enumerator;
     HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                  out(enumerator));
+                                  com_out(enumerator));
     if (FAILED(hr)) return fail(hresult_text(hr));
     ComPtr<IMMDevice> device;
     hr = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.GetAddressOf());
     if (FAILED(hr)) return fail(hresult_text(hr));
-    hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, out(client_));
+    hr = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, com_out(client_));
     if (FAILED(hr)) return opening_failed(hresult_text(hr));
     WAVEFORMATEX* mix = nullptr;
     hr = client_->GetMixFormat(&mix);
@@ -44,7 +39,7 @@ class WasapiLoopbackCapture : public LoopbackCapture {
     hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, kBufferDuration, 0, mix, nullptr);
     CoTaskMemFree(mix);
     if (FAILED(hr)) return opening_failed(hresult_text(hr));
-    hr = client_->GetService(__uuidof(IAudioCaptureClient), out(capture_));
+    hr = client_->GetService(__uuidof(IAudioCaptureClient), com_out(capture_));
     if (FAILED(hr)) return opening_failed(hresult_text(hr));
     hr = client_->Start();
     if (FAILED(hr)) return opening_failed(hresult_text(hr));

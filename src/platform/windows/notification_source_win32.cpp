@@ -11,9 +11,9 @@
 namespace zivo {
 namespace {
 
-struct Handle {
+struct FileHandle {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  ~Handle() {
+  ~FileHandle() {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
 };
@@ -53,10 +53,10 @@ std::optional<FileStamp> stamp_file(const std::filesystem::path& path) {
 }
 
 Status copy_file_shared(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Handle in{CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle in{CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
   if (in.handle == INVALID_HANDLE_VALUE) return fail(error_text("open source"));
-  Handle out{CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  FileHandle out{CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (out.handle == INVALID_HANDLE_VALUE) return fail(error_text("open copy"));
   char buffer[64 * 1024];
   for (;;) {
