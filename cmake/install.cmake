@@ -23,6 +23,15 @@ if(WIN32)
        "mingw-w64-runtime|/usr/share/doc/mingw-w64-common/copyright")
 endif()
 
+foreach(entry IN LISTS ZIVO_LICENSES)
+  string(REPLACE "|" ";" pair "${entry}")
+  list(GET pair 1 file)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "Licence file missing: ${file} (scripts/bootstrap.sh installs its package; "
+                        "npm ci in page/ brings the page's)")
+  endif()
+endforeach()
+
 if(WIN32)
   install(TARGETS zivo RUNTIME DESTINATION .)
   install(DIRECTORY "${ZIVO_PAGE_BUNDLE}/" DESTINATION page PATTERN .vite EXCLUDE)
