@@ -2,7 +2,7 @@
 JOBS ?= 2
 CMAKE_BUILD = cmake --build --preset
 
-.PHONY: run test bench bootstrap page native native-sanitize native-tsan native-fuzz native-mingw clean
+.PHONY: run test bench bootstrap package page native native-sanitize native-tsan native-fuzz native-mingw clean
 
 run:
 	scripts/bootstrap.sh run
@@ -20,6 +20,12 @@ bench:
 
 bootstrap:
 	scripts/bootstrap.sh test
+
+# The .deb and the Windows setup program, in build/linux/package and build/mingw/package.
+package:
+	scripts/bootstrap.sh test
+	$(MAKE) page native native-mingw
+	scripts/package.sh
 
 page:
 	cd page && npm run build

@@ -10,6 +10,8 @@ export default defineConfig({
   reporter: [["list"], ["json", { outputFile: process.env.ZIVO_E2E_JSON ?? "test-results/results.json" }]],
   // ZIVO_E2E_SUBSET=wine runs only the tests tagged @wine (the Windows build under Wine).
   grep: process.env.ZIVO_E2E_SUBSET ? new RegExp(`@${process.env.ZIVO_E2E_SUBSET}`) : undefined,
+  // @installed needs an installed program (scripts/test-packages.sh), not the build's.
+  grepInvert: process.env.ZIVO_E2E_SUBSET === "installed" ? undefined : /@installed/,
   timeout: process.env.ZIVO_WRAPPER ? 120_000 : 30_000,
   use: {
     headless: true,

@@ -48,6 +48,8 @@ if [ "$what" = test ]; then
   packages+=(python3-dbusmock)
   # The notification daemon on the test session bus, and a client that sends to it.
   packages+=(libnotify-bin)
+  # The packages (make package) and their checks: lintian for the .deb, makensis for the setup.
+  packages+=(lintian nsis)
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test runner, then prints one line "N passed, N failed[, N skipped]" summing
 # them all, with each runner's wall time. Exits non-zero when anything failed.
-# ZIVO_SKIP="wine fuzz sanitize tsan desktop" skips runners while developing.
+# ZIVO_SKIP="wine fuzz sanitize tsan desktop packages" skips runners while developing.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
@@ -183,6 +183,21 @@ case "$skip" in *" wine "*) ;; *)
   else
     step_failed "e2e-wine" "build/mingw/zivo.exe missing"
   fi
+  ;;
+esac
+
+# --- the packages as a user gets them: .deb unpacked and started, setup installed under Wine -------
+case "$skip" in *" packages "*) ;; *)
+  log="$log_dir/packages-runner.log"
+  package_kinds=deb
+  case "$skip" in *" wine "*) ;; *) package_kinds="deb windows" ;; esac
+  # shellcheck disable=SC2086
+  scripts/test-packages.sh $package_kinds >"$log" 2>&1
+  grep -E '^(size: |not ok )' "$log"
+  p=$(grep -c '^ok - ' "$log")
+  f=$(grep -c '^not ok - ' "$log")
+  [ "$p" != 0 ] || [ "$f" != 0 ] || f=1
+  count packages "$p" "$f"
   ;;
 esac
 
