@@ -78,11 +78,11 @@ tree_pids() {
 # UI (the program itself), web, network, or the helper's own name.
 process_kind() {
   local name
+  [ "$1" = "$running" ] && { echo UI; return; }
   name=$(basename "$(tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | head -1)")
   case "$name" in
     WebKitWebProcess) echo web ;;
     WebKitNetworkProcess) echo network ;;
-    zivo | zivo_floor) echo UI ;;
     *) echo "${name:-gone}" ;;
   esac
 }
@@ -136,22 +136,24 @@ record_pss() {
   done
 }
 
-# Waits for the "first-frame" phase in the log and turns every phase into ms after the start.
+# Waits for the "first-frame" phase in the log and turns every phase into ms after the start. On a
+# loaded machine the page's first frame can take longer than the idle notch waits before it hides,
+# and a hidden page paints no frame: the figure is then missing, the rest is still measured.
 read_phases() {
   local side=$1 start=$2 log=$3
-  for _ in $(seq 1500); do
+  for _ in $(seq 300); do
     grep -q '^phase first-frame ' "$log" && break
     kill -0 "$running" 2>/dev/null || break
-    sleep 0.02
+    sleep 0.05
   done
-  if ! grep -q '^phase first-frame ' "$log"; then
-    kill -0 "$running" 2>/dev/null && echo "desktop bench: $side painted no pill within 30 s; it said:" ||
-      echo "desktop bench: $side ended before it painted a pill; it said:"
+  if ! kill -0 "$running" 2>/dev/null; then
+    echo "desktop bench: $side ended before it painted a pill; it said:"
     tail -20 "$log"
     return 1
   fi
   fig[$side.phases]=$(awk -v start="$start" '/^phase / { printf "%s%s %d ms", sep, $2, $3 - start; sep = ", " }' "$log")
   fig[$side.first]=$(awk -v start="$start" '/^phase first-frame / { print $3 - start }' "$log")
+  [ -n "${fig[$side.first]}" ] || fig[$side.first]="- (no frame before it hid)"
   fig[$side.start.load]=$(load)
 }
 
@@ -192,7 +194,7 @@ measure_cpu zivo awake
 xdotool mousemove 100 700
 stop_running
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0) printf "%.2fx", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b + 0 > 0) printf "%.2fx", a / b; else print "-" }'; }
 echo "== desktop host beside the floor (Xvfb 1920x1080, xcompmgr; $(basename "$exe"), page $page)"
 printf '%-44s %-22s %-22s %s\n' figure floor zivo ratio
 printf '%-44s %-22s %-22s %s\n' "CPU ${window} s, % of one core (idle / asleep)" "${fig[floor.idle]}" "${fig[zivo.idle]}" \
