@@ -160,6 +160,8 @@ read_phases() {
 wait_until() { while [ "$(now_ms)" -lt "$1" ]; do sleep 0.1; done; }
 
 xdotool mousemove 100 700
+# Whichever program starts first would pay for starting the session's accessibility bus.
+export NO_AT_BRIDGE=1
 
 # The floor: idle and visible.
 start=$(now_ms)
