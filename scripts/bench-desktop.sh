@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Prints the desktop host's figures on a private X server; nothing here is asserted.
+# Prints the desktop host's figures beside the web engine's floor on one private X server; nothing
+# here is asserted.
 #   scripts/bench-desktop.sh            (starts its own session through scripts/desktop-session.sh)
-# ZIVO_EXE (default build/linux/zivo) and ZIVO_PAGE_DIR (default page/dist) choose what runs;
-# ZIVO_BENCH_WINDOW sets the CPU windows in seconds (default 60).
-# Start-up time: from just before the process starts to the first screenshot whose pixel at the
-# resting pill's middle (960, 4) differs from the bare desktop; screenshots are taken back to back
-# (about every 50 ms plus the time one takes), so the figure is that coarse.
-# CPU: utime + stime from /proc/<pid>/stat over each window, as % of one core. "Asleep" is the
-# pointer parked away (the idle notch hides after about 6.5 s); "awake" is the pointer resting on
-# the pill, so the panel is open and the watcher ticks at its fast rate (eco sleep cannot be turned
-# off from outside, so a pointer away always ends in sleep).
+# The floor is build/linux/bench/zivo_floor: one undecorated RGBA WebKitGTK window of the notch's
+# size at the top centre showing a static black pill. It runs first, then Zivo, one after the other.
+# ZIVO_EXE (default build/linux/zivo), ZIVO_FLOOR_EXE and ZIVO_PAGE_DIR (default page/dist) choose
+# what runs; ZIVO_BENCH_WINDOW sets the CPU windows in seconds (default 30).
+# Start-up: wall-clock milliseconds from just before the process starts to each phase both programs
+# print (ZIVO_STARTUP_PHASES for Zivo); "first-frame" is posted by the page from the second animation
+# frame after the pill was drawn, i.e. once the first frame with the pill was painted.
+# CPU: utime + stime from /proc/<pid>/stat of every process of the tree over each window, as % of one
+# core. The floor is idle and visible; Zivo is asleep (pointer parked away: the idle notch hides
+# after about 6.5 s) and then awake (pointer on the pill: panel open, fast watcher tick).
+# Memory: PSS (/proc/<pid>/smaps_rollup) of every process of the tree 10 s after start, by kind.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
 if [ -z "${ZIVO_BENCH_IN_SESSION:-}" ]; then
-  for tool in Xvfb xcompmgr dbus-run-session xdotool import convert; do
+  for tool in Xvfb xcompmgr dbus-run-session xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "desktop bench skipped: $tool is missing (scripts/bootstrap.sh test)"
       exit 0
@@ -32,85 +35,72 @@ if [ -z "${ZIVO_BENCH_IN_SESSION:-}" ]; then
 fi
 
 exe=${ZIVO_EXE:-$repo/build/linux/zivo}
+floor=${ZIVO_FLOOR_EXE:-$repo/build/linux/bench/zivo_floor}
 page=${ZIVO_PAGE_DIR:-$repo/page/dist}
-window=${ZIVO_BENCH_WINDOW:-60}
-[ -x "$exe" ] || { echo "desktop bench skipped: $exe is not built"; exit 0; }
+window=${ZIVO_BENCH_WINDOW:-30}
+for program in "$exe" "$floor"; do
+  [ -x "$program" ] || { echo "desktop bench skipped: $program is not built"; exit 0; }
+done
 [ -f "$page/index.html" ] || { echo "desktop bench skipped: no page in $page (make page)"; exit 0; }
 
 root=$(mktemp -d)
-zivo_pid=""
-finish() {
-  if [ -n "$zivo_pid" ] && kill -0 "$zivo_pid" 2>/dev/null; then
-    kill "$zivo_pid" 2>/dev/null
-    for _ in $(seq 100); do kill -0 "$zivo_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$zivo_pid" 2>/dev/null
+running=""
+stop_running() {
+  if [ -n "$running" ] && kill -0 "$running" 2>/dev/null; then
+    kill "$running" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$running" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$running" 2>/dev/null
   fi
-  wait 2>/dev/null
+  [ -n "$running" ] && wait "$running" 2>/dev/null
+  running=""
+}
+finish() {
+  stop_running
   rm -rf "$root"
 }
 trap finish EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-pixel_at() {  # x y: the screen's pixel there
-  import -window root "$root/shot.png" 2>/dev/null &&
-    convert "$root/shot.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
-}
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 # PIDs of the process and all its descendants (WebKit's children may sit under a sandbox helper).
 tree_pids() {
-  local pids="$1" next="$1" found
-  while [ -n "$next" ]; do
-    found=""
-    for stat in /proc/[0-9]*/stat; do
-      local line rest ppid
-      line=$(cat "$stat" 2>/dev/null) || continue
-      rest=${line##*) }
-      ppid=$(echo "$rest" | cut -d' ' -f2)
-      for parent in $next; do
-        [ "$ppid" = "$parent" ] && found="$found ${stat//[^0-9]/}"
-      done
-    done
-    next=$(echo $found)
-    [ -n "$next" ] && pids="$pids $next"
-  done
-  echo "$pids"
+  ps -e -o pid=,ppid= | awk -v top="$1" '
+    { parent[$1] = $2; pids[NR] = $1 }
+    END {
+      keep[top] = 1; out = top; grew = 1
+      while (grew) {
+        grew = 0
+        for (i in pids) { p = pids[i]; if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; out = out " " p; grew = 1 } }
+      }
+      print out
+    }'
 }
-process_name() { basename "$(tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | head -1)"; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+# UI (the program itself), web, network, or the helper's own name.
+process_kind() {
+  local name
+  [ "$1" = "$running" ] && { echo UI; return; }
+  name=$(basename "$(tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | head -1)")
+  case "$name" in
+    WebKitWebProcess) echo web ;;
+    WebKitNetworkProcess) echo network ;;
+    *) echo "${name:-gone}" ;;
+  esac
+}
+pss_kb() { awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup" 2>/dev/null; }
 cpu_ticks() { local line; line=$(cat "/proc/$1/stat" 2>/dev/null) || return; echo "${line##*) }" | awk '{ print $12 + $13 }'; }
 notch_visible() { [ -n "$(xdotool search --onlyvisible --name '^Zivo$' 2>/dev/null)" ]; }
-
-mkdir -p "$root/Zivo"
-echo '{"has_accepted_eula": true, "has_seen_guide": true}' >"$root/Zivo/state.json"
-xdotool mousemove 100 700
-desktop=$(pixel_at 960 4)
-
-start=$(now_ms)
-LOCALAPPDATA="$root" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
-  ZIVO_PAGE_DIR="$page" "$exe" --host=desktop >"$root/output.log" 2>&1 &
-zivo_pid=$!
-painted=""
-while [ $(($(now_ms) - start)) -lt 30000 ]; do
-  seen=$(pixel_at 960 4)
-  if [ -n "$seen" ] && [ "$seen" != "$desktop" ]; then painted=$(($(now_ms) - start)); break; fi
-  kill -0 "$zivo_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$painted" ]; then
-  echo "desktop bench: no painted pill within 30 s; zivo said:"
-  tail -20 "$root/output.log"
-  exit 0
-fi
-
 ticks_per_second=$(getconf CLK_TCK)
-declare -A rss_rest rss_asleep rss_awake cpu_asleep cpu_awake names
 
-# CPU of every process of the tree over one window: fills the named array with % of one core.
+# Results, keyed "<side>.<figure>".
+declare -A fig
+
+# CPU of the whole tree over one window, % of one core, into fig[$1.$2].
 measure_cpu() {
-  local -n out=$1
-  local pids pid before_ms after_ms
-  pids=$(tree_pids "$zivo_pid")
+  local side=$1 figure=$2 pids pid before_ms after_ms total=0
+  pids=$(tree_pids "$running")
   declare -A before
   for pid in $pids; do before[$pid]=$(cpu_ticks "$pid"); done
+  fig[$side.$figure.load]=$(load)
   before_ms=$(now_ms)
   sleep "$window"
   after_ms=$(now_ms)
@@ -118,52 +108,110 @@ measure_cpu() {
     local after
     after=$(cpu_ticks "$pid")
     [ -n "$after" ] && [ -n "${before[$pid]}" ] || continue
-    out[$pid]=$(awk -v d=$((after - before[$pid])) -v hz="$ticks_per_second" -v ms=$((after_ms - before_ms)) \
-      'BEGIN { printf "%.2f", 100 * d / hz / (ms / 1000) }')
+    total=$((total + after - before[$pid]))
   done
+  fig[$side.$figure]=$(awk -v d="$total" -v hz="$ticks_per_second" -v ms=$((after_ms - before_ms)) \
+    'BEGIN { printf "%.2f", 100 * d / hz / (ms / 1000) }')
 }
-record_rss() {
-  local -n out=$1
-  local pid
-  for pid in $(tree_pids "$zivo_pid"); do
-    out[$pid]=$(rss_kb "$pid")
-    names[$pid]=$(process_name "$pid")
+
+# PSS by process kind, MB, into fig[$1.pss.<kind>] and fig[$1.pss].
+record_pss() {
+  local side=$1 pid kind kb total=0
+  declare -A by_kind
+  for pid in $(tree_pids "$running"); do
+    kind=$(process_kind "$pid")
+    kb=$(pss_kb "$pid")
+    [ -n "$kb" ] || continue
+    by_kind[$kind]=$((${by_kind[$kind]:-0} + kb))
+    total=$((total + kb))
+  done
+  fig[$side.pss]=$(awk -v k="$total" 'BEGIN { printf "%.1f", k / 1024 }')
+  fig[$side.pss.kinds]=""
+  for kind in UI web network; do
+    fig[$side.pss.$kind]=$(awk -v k="${by_kind[$kind]:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
+    unset "by_kind[$kind]"
+  done
+  for kind in "${!by_kind[@]}"; do
+    fig[$side.pss.kinds]+=" $kind $(awk -v k="${by_kind[$kind]}" 'BEGIN { printf "%.1f", k / 1024 }')"
   done
 }
 
-# At rest: 10 s after start with the pointer away.
-while [ $(($(now_ms) - start)) -lt 10000 ]; do sleep 0.2; done
-record_rss rss_rest
+# Waits for the "first-frame" phase in the log and turns every phase into ms after the start. On a
+# loaded machine the page's first frame can take longer than the idle notch waits before it hides,
+# and a hidden page paints no frame: the figure is then missing, the rest is still measured.
+read_phases() {
+  local side=$1 start=$2 log=$3
+  for _ in $(seq 300); do
+    grep -q '^phase first-frame ' "$log" && break
+    kill -0 "$running" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! kill -0 "$running" 2>/dev/null; then
+    echo "desktop bench: $side ended before it painted a pill; it said:"
+    tail -20 "$log"
+    return 1
+  fi
+  fig[$side.phases]=$(awk -v start="$start" '/^phase / { printf "%s%s %d ms", sep, $2, $3 - start; sep = ", " }' "$log")
+  fig[$side.first]=$(awk -v start="$start" '/^phase first-frame / { print $3 - start }' "$log")
+  [ -n "${fig[$side.first]}" ] || fig[$side.first]="- (no frame before it hid)"
+  fig[$side.start.load]=$(load)
+}
+
+wait_until() { while [ "$(now_ms)" -lt "$1" ]; do sleep 0.1; done; }
+
+xdotool mousemove 100 700
+# Whichever program starts first would pay for starting the session's accessibility bus.
+export NO_AT_BRIDGE=1
+
+# The floor: idle and visible.
+start=$(now_ms)
+"$floor" >"$root/floor.log" 2>&1 &
+running=$!
+read_phases floor "$start" "$root/floor.log" || exit 0
+wait_until $((start + 10000))
+record_pss floor
+measure_cpu floor idle
+stop_running
+
+# Zivo: asleep, then awake.
+mkdir -p "$root/Zivo"
+echo '{"has_accepted_eula": true, "has_seen_guide": true}' >"$root/Zivo/state.json"
+start=$(now_ms)
+LOCALAPPDATA="$root" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
+  ZIVO_PAGE_DIR="$page" ZIVO_STARTUP_PHASES=1 "$exe" --host=desktop >"$root/zivo.log" 2>&1 &
+running=$!
+read_phases zivo "$start" "$root/zivo.log" || exit 0
+wait_until $((start + 10000))
 rest_state=$(notch_visible && echo awake || echo asleep)
-
-# Asleep: the pointer stays away; wait for the sleep first.
+record_pss zivo
 for _ in $(seq 100); do notch_visible || break; sleep 0.2; done
 sleep 2
-measure_cpu cpu_asleep
-record_rss rss_asleep
-
-# Awake: the pointer on the pill wakes the notch and opens the panel.
+measure_cpu zivo idle
 xdotool mousemove 960 0
 sleep 0.5
 xdotool mousemove 960 10
 for _ in $(seq 50); do notch_visible && break; sleep 0.2; done
 sleep 3
-measure_cpu cpu_awake
-record_rss rss_awake
+measure_cpu zivo awake
 xdotool mousemove 100 700
+stop_running
 
-mb() { [ -n "${1:-}" ] && awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }' || echo "-"; }
-echo "== desktop host (Xvfb 1920x1080, xcompmgr; $(basename "$exe"), page $page)"
-echo "start-up to the first painted pill: ${painted} ms"
-echo "resident memory at 10 s is taken with the notch ${rest_state}; CPU windows are ${window} s"
-printf '%-24s %8s %12s %12s %12s %12s %12s\n' process pid "RSS@10s MB" "RSS sleep MB" "RSS awake MB" "CPU sleep %" "CPU awake %"
-total_rest=0; total_asleep=0; total_awake=0
-for pid in $(tree_pids "$zivo_pid"); do
-  [ -n "${names[$pid]:-}" ] || names[$pid]=$(process_name "$pid")
-  printf '%-24s %8s %12s %12s %12s %12s %12s\n' "${names[$pid]}" "$pid" "$(mb "${rss_rest[$pid]:-}")" \
-    "$(mb "${rss_asleep[$pid]:-}")" "$(mb "${rss_awake[$pid]:-}")" "${cpu_asleep[$pid]:--}" "${cpu_awake[$pid]:--}"
-  total_rest=$((total_rest + ${rss_rest[$pid]:-0}))
-  total_asleep=$((total_asleep + ${rss_asleep[$pid]:-0}))
-  total_awake=$((total_awake + ${rss_awake[$pid]:-0}))
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b + 0 > 0) printf "%.2fx", a / b; else print "-" }'; }
+echo "== desktop host beside the floor (Xvfb 1920x1080, xcompmgr; $(basename "$exe"), page $page)"
+printf '%-44s %-22s %-22s %s\n' figure floor zivo ratio
+printf '%-44s %-22s %-22s %s\n' "CPU ${window} s, % of one core (idle / asleep)" "${fig[floor.idle]}" "${fig[zivo.idle]}" \
+  "$(ratio "${fig[zivo.idle]}" "${fig[floor.idle]}")"
+printf '%-44s %-22s %-22s %s\n' "CPU ${window} s, % of one core (awake, panel open)" "-" "${fig[zivo.awake]}" "-"
+printf '%-44s %-22s %-22s %s\n' "PSS at 10 s, MB, whole tree (zivo ${rest_state})" "${fig[floor.pss]}" "${fig[zivo.pss]}" \
+  "$(ratio "${fig[zivo.pss]}" "${fig[floor.pss]}")"
+for kind in UI web network; do
+  printf '%-44s %-22s %-22s %s\n' "  PSS $kind" "${fig[floor.pss.$kind]}" "${fig[zivo.pss.$kind]}" \
+    "$(ratio "${fig[zivo.pss.$kind]}" "${fig[floor.pss.$kind]}")"
 done
-printf '%-24s %8s %12s %12s %12s\n' "all together" "" "$(mb "$total_rest")" "$(mb "$total_asleep")" "$(mb "$total_awake")"
+[ -n "${fig[floor.pss.kinds]}${fig[zivo.pss.kinds]}" ] &&
+  echo "  other processes: floor${fig[floor.pss.kinds]:- none}; zivo${fig[zivo.pss.kinds]:- none}"
+printf '%-44s %-22s %-22s %s\n' "first painted pill, ms after process start" "${fig[floor.first]}" "${fig[zivo.first]}" \
+  "$(ratio "${fig[zivo.first]}" "${fig[floor.first]}")"
+echo "start-up phases, floor: ${fig[floor.phases]}"
+echo "start-up phases, zivo:  ${fig[zivo.phases]}"
+echo "load average (1, 5, 15 min): floor start ${fig[floor.start.load]}, idle ${fig[floor.idle.load]}; zivo start ${fig[zivo.start.load]}, asleep ${fig[zivo.idle.load]}, awake ${fig[zivo.awake.load]}"

@@ -15,7 +15,7 @@ packages+=(librsvg2-bin icoutils)
 # Toast payloads (XML) and the desktop notification monitor (GDBus).
 packages+=(libpugixml-dev libglib2.0-dev)
 # The X11 overlay (pointer, keys, input shapes, monitors, peek pills).
-packages+=(libx11-dev libxext-dev libxfixes-dev libxrandr-dev)
+packages+=(libx11-dev libx11-xcb-dev libxext-dev libxfixes-dev libxrandr-dev)
 # Media sessions: MPRIS over GDBus; album art from the web through libcurl.
 packages+=(libglib2.0-dev libcurl4-openssl-dev)
 # Outgoing HTTP (weather, calendar feeds, updates) and SHA-256 digests.

@@ -1,7 +1,7 @@
 #pragma once
 // The shape every long-lived watcher shares: a thread that calls `step` and sleeps for the
 // milliseconds it returns, until stop(). stop() wakes the sleep at once, so exit never waits out a
-// tick.
+// tick; wake() ends the current sleep early, so news from elsewhere needs no short fixed tick.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -30,9 +30,20 @@ class PeriodicThread {
       for (;;) {
         const int ms = step();
         std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; })) return;
+        wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_ || woken_; });
+        if (stopping_) return;
+        woken_ = false;
       }
     });
+  }
+
+  // Any thread: the step runs again now (or right after the running one) instead of after its sleep.
+  void wake() {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    wake_.notify_all();
   }
 
   void stop() {
@@ -51,6 +62,7 @@ class PeriodicThread {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool woken_ = false;
   std::thread thread_;
 };
 

@@ -13,6 +13,12 @@ NotificationWatcher::~NotificationWatcher() { stop(); }
 
 int NotificationWatcher::tick() {
   announce_queued();
+  if (sources_.banner == nullptr && sources_.database == nullptr) {
+    if (sources_.desktop != nullptr && !sources_.desktop->running()) {
+      sources_.desktop->start([this](const DesktopNotice& notice) { on_desktop_notice(notice); });
+    }
+    return kDesktopOnlyTickMs;
+  }
   if (sources_.banner != nullptr && app_state_.suppress_windows_toast_popup) sources_.banner->hide_if_shown();
   if (sources_.desktop != nullptr && watch_.ticks % kDesktopRetryTicks == 0 && !sources_.desktop->running()) {
     sources_.desktop->start([this](const DesktopNotice& notice) { on_desktop_notice(notice); });
@@ -48,9 +54,12 @@ void NotificationWatcher::on_desktop_notice(const DesktopNotice& notice) {
   if (!app_state_.capture_windows_notifs) return;
   WinNotification notification =
       desktop_notification(++desktop_sequence_, notice.app_name, notice.summary, notice.body, clock_());
-  std::lock_guard lock(queue_mutex_);
-  queue_.push_back(std::move(notification));
-  if (queue_.size() > kDesktopQueueCap) queue_.erase(queue_.begin());
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(notification));
+    if (queue_.size() > kDesktopQueueCap) queue_.erase(queue_.begin());
+  }
+  thread_.wake();
 }
 
 void NotificationWatcher::announce(WinNotification notification) {

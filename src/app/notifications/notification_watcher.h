@@ -1,7 +1,8 @@
 #pragma once
 // The notification watcher: every 120 ms it hides Windows' toast banner when asked to, every third
 // tick it probes the notification database and, when it changed, reads the new rows from a copy;
-// desktop notifications arrive from their own source at any time. Both go through the one store
+// desktop notifications arrive from their own source at any time and wake the thread. With neither
+// a banner nor a database it ticks only to retry a desktop source that gave up. Both go through the one store
 // and the same two events. Nothing a notification says is ever written to diag.log.
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,8 @@ struct NotificationSourcesInUse {
 
 // A desktop source that gave up (no bus yet, bus restarted) is tried again this often.
 inline constexpr std::uint64_t kDesktopRetryTicks = 42;  // about 5 s
+// The tick with only a desktop source: its retry period, as above.
+inline constexpr int kDesktopOnlyTickMs = static_cast<int>(kDesktopRetryTicks) * kNotificationTickMs;
 // Desktop notices waiting for the next tick; a flood beyond this keeps the newest.
 inline constexpr std::size_t kDesktopQueueCap = 32;
 
@@ -43,8 +46,9 @@ class NotificationWatcher {
 
   // One tick; returns the milliseconds until the next.
   int tick();
-  // A notification from the desktop source, on that source's thread: queued for the next tick, so
-  // that every announcement leaves from one thread and list events never overtake each other.
+  // A notification from the desktop source, on that source's thread: queued for the next tick, which
+  // it brings forward, so that every announcement leaves from one thread and list events never
+  // overtake each other.
   void on_desktop_notice(const DesktopNotice& notice);
 
   void start();

@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -34,6 +37,26 @@ constexpr int kSchemeWorkers = 4;
 constexpr gsize kWebProcessMemoryLimitMb = 256;
 
 constexpr std::string_view kNoDisplay = "cannot open the display";
+
+// Start-up phases for scripts/bench-desktop.sh: one "phase NAME WALL_CLOCK_MS" line each on stderr.
+bool tracing_phases() {
+  static const bool on = std::getenv("ZIVO_STARTUP_PHASES") != nullptr;
+  return on;
+}
+
+void trace_phase(const char* name) {
+  if (!tracing_phases()) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "phase %s %lld\n", name, static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
+
+void on_first_frame(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  // "<phase> <wall-clock ms>"
+  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  if (tracing_phases()) std::fprintf(stderr, "phase %s\n", text);
+  g_free(text);
+}
 
 std::string path_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
@@ -280,6 +303,7 @@ struct DesktopHost::Impl : std::enable_shared_from_this<DesktopHost::Impl> {
     if (window == nullptr) return;
     if (event == WEBKIT_LOAD_STARTED) window->loaded = false;
     if (event == WEBKIT_LOAD_FINISHED) {
+      if (target->label == kNotchLabel) trace_phase("page-loaded");
       window->loaded = true;
       std::lock_guard lock(self->outbox_mutex);
       self->schedule_flush_locked();
@@ -395,7 +419,9 @@ Status DesktopHost::start() {
   }
   // The overlay's pointer, input shapes and pill windows are X11; under Wayland that is XWayland.
   gdk_set_allowed_backends("x11");
+  trace_phase("host");
   if (!gtk_init_check(nullptr, nullptr)) return fail(std::string(kNoDisplay));
+  trace_phase("gtk");
 
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMb);
@@ -430,7 +456,9 @@ int DesktopHost::run(PageBridge& bridge) {
   const guint term = g_unix_signal_add(SIGTERM, &Impl::on_quit_signal, &self);
   const guint interrupt = g_unix_signal_add(SIGINT, &Impl::on_quit_signal, &self);
 
+  trace_phase("app");
   const bool set_up = bridge.on_setup().ok();
+  trace_phase("set-up");
   bool quit_early = !set_up;
   {
     std::lock_guard lock(self.loop_mutex);
@@ -526,6 +554,15 @@ Status DesktopHost::create_window(const WindowSpec& details) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, marker);
   webkit_user_script_unref(marker);
+  if (tracing_phases() && details.label == kNotchLabel) {
+    const std::string first_frame(kFirstFrameHandlerName);
+    webkit_user_content_manager_register_script_message_handler(content, first_frame.c_str());
+    g_signal_connect(content, ("script-message-received::" + first_frame).c_str(), G_CALLBACK(&on_first_frame), nullptr);
+    WebKitUserScript* watch = webkit_user_script_new(first_frame_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, watch);
+    webkit_user_script_unref(watch);
+  }
   const std::string message_signal = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(content, message_signal.c_str(), G_CALLBACK(&Impl::on_script_message),
                         new WindowTarget{impl_, details.label}, &free_target, GConnectFlags{});
@@ -603,6 +640,7 @@ Status DesktopHost::create_window(const WindowSpec& details) {
   }
 
   webkit_web_view_load_uri(view, desktop_page_url(details.url).c_str());
+  if (details.label == kNotchLabel) trace_phase("view");
   if (details.visible) {
     // Mapped after the set-up step has placed it, so it never flashes at the screen's corner.
     self.windows.at(details.label).pending_show = true;
@@ -613,6 +651,7 @@ Status DesktopHost::create_window(const WindowSpec& details) {
       if (window == nullptr || !window->pending_show) return;
       window->pending_show = false;
       gtk_widget_show(window->window);
+      if (label == kNotchLabel) trace_phase("shown");
     });
   }
   return ok_status();

@@ -26,6 +26,16 @@ std::string desktop_host_script() {
   return "window.__ZIVO_HOST__ = " + marker.dump() + ";";
 }
 
+std::string first_frame_script() {
+  return "(function(){const say=(phase)=>window.webkit.messageHandlers." + std::string(kFirstFrameHandlerName) +
+         ".postMessage(phase+' '+Math.round(performance.timeOrigin+performance.now()));"
+         "const drawn=()=>{const app=document.getElementById('app');return app&&app.firstElementChild;};"
+         "const seen=new MutationObserver(()=>{if(!drawn())return;seen.disconnect();"
+         "say(document.hidden?'drawn-hidden':'drawn');"
+         "requestAnimationFrame(()=>requestAnimationFrame(()=>say('first-frame')));});"
+         "seen.observe(document,{childList:true,subtree:true});})();";
+}
+
 std::string desktop_page_policy() {
   return content_security_policy(PageOrigins{.ipc = "", .asset = "", .media = std::string(kMediaOrigin)});
 }

@@ -25,6 +25,12 @@ std::string desktop_page_url(std::string_view window_url);
 // Runs before any page script: names the transport and where staged media are found.
 std::string desktop_host_script();
 
+// Start-up trace (ZIVO_STARTUP_PHASES set): the page posts the wall-clock millisecond of its first
+// painted frame to this handler; the script watches for the first thing the page draws into #app,
+// then waits one frame for it to be painted.
+inline constexpr std::string_view kFirstFrameHandlerName = "zivoFirstFrame";
+std::string first_frame_script();
+
 // The content security policy of every page, with the media scheme's origin admitted.
 std::string desktop_page_policy();
 

@@ -8,10 +8,12 @@
 #include "platform/linux/x11_overlay.h"
 
 // Xlib's macros (Status, None, Bool ...) clash with ours: its headers come after Zivo's.
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
 
 namespace zivo {
 
@@ -119,6 +121,9 @@ void x11_release_display(_XDisplay* display) {
 }
 
 bool x11_display_lost(_XDisplay* display) {
+  // The overlay input also asks through Xlib's XCB side, where a server that went away shows only
+  // as the connection's error: Xlib's next call would then crash instead of failing.
+  if (display != nullptr && xcb_connection_has_error(XGetXCBConnection(display)) != 0) return true;
   std::lock_guard lock(g_displays_mutex);
   return g_lost.count(display) != 0;
 }

@@ -1,5 +1,5 @@
-// The overlay watcher's inputs on X11: the pointer and buttons from XQueryPointer, keys from
-// XQueryKeymap, the window in front from the EWMH properties a window manager keeps on the root.
+// The overlay watcher's inputs on X11: the pointer and buttons from QueryPointer, keys from
+// QueryKeymap, the window in front from the EWMH properties a window manager keeps on the root.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +17,12 @@
 #include "platform/linux/x11_overlay.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace zivo {
 
@@ -109,14 +113,14 @@ class X11OverlayInput final : public OverlayInput {
   }
 
   std::optional<ScreenPoint> pointer() override {
-    const auto state = query_pointer();
-    if (!state) return std::nullopt;
-    return state->first;
+    read_devices();
+    if (!pointer_state_) return std::nullopt;
+    return pointer_state_->first;
   }
 
   bool left_button() override {
-    const auto state = query_pointer();
-    return state && (state->second & Button1Mask) != 0;
+    read_devices();
+    return pointer_state_ && (pointer_state_->second & Button1Mask) != 0;
   }
 
   bool alt_key() override { return key_down(alt_left_) || key_down(alt_right_); }
@@ -169,42 +173,39 @@ class X11OverlayInput final : public OverlayInput {
   }
 
  private:
-  // The watcher asks for the pointer and the button, then for each key, back to back: one answer
-  // from the server serves the whole group, which halves the round trips of a tick.
+  // The watcher asks for the pointer and the button, then for each key, back to back: one read
+  // serves the whole group, and its two requests leave together, so a tick waits for the server
+  // once instead of twice (the watcher ticks all day, asleep too).
   static constexpr auto kFresh = std::chrono::milliseconds(4);
 
-  std::optional<std::pair<ScreenPoint, unsigned int>> query_pointer() {
+  void read_devices() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - pointer_read_at_ < kFresh) return pointer_state_;
-    pointer_read_at_ = now;
-    pointer_state_ = x11_display_lost(display_) ? std::nullopt : read_pointer();
-    return pointer_state_;
-  }
-
-  std::optional<std::pair<ScreenPoint, unsigned int>> read_pointer() {
-    Window root_return = 0;
-    Window child = 0;
-    int root_x = 0;
-    int root_y = 0;
-    int window_x = 0;
-    int window_y = 0;
-    unsigned int mask = 0;
-    // False also when the pointer is on another screen of the display: no position to report.
-    if (XQueryPointer(display_, root_, &root_return, &child, &root_x, &root_y, &window_x, &window_y,
-                      &mask) == 0) {
-      return std::nullopt;
+    if (now - devices_read_at_ < kFresh) return;
+    devices_read_at_ = now;
+    pointer_state_.reset();
+    keys_.fill(0);
+    if (x11_display_lost(display_)) return;
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    const xcb_query_pointer_cookie_t pointer_asked = xcb_query_pointer(connection, root_);
+    const xcb_query_keymap_cookie_t keys_asked = xcb_query_keymap(connection);
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, pointer_asked, &error)) {
+      // Not on this screen: the pointer is on another screen of the display, no position to report.
+      if (reply->same_screen != 0) pointer_state_ = std::pair{ScreenPoint{reply->root_x, reply->root_y}, unsigned{reply->mask}};
+      std::free(reply);
     }
-    return std::pair{ScreenPoint{root_x, root_y}, mask};
+    std::free(error);
+    error = nullptr;
+    if (xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, keys_asked, &error)) {
+      std::copy(std::begin(reply->keys), std::end(reply->keys), keys_.begin());
+      std::free(reply);
+    }
+    std::free(error);
   }
 
   bool key_down(KeyCode code) {
     if (code == 0) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - keys_read_at_ >= kFresh) {
-      keys_read_at_ = now;
-      keys_.fill(0);
-      if (!x11_display_lost(display_)) XQueryKeymap(display_, keys_.data());
-    }
+    read_devices();
     return (keys_[code / 8] & (1 << (code % 8))) != 0;
   }
 
@@ -256,10 +257,9 @@ class X11OverlayInput final : public OverlayInput {
   Atom window_type_ = 0;
   Atom type_desktop_ = 0;
   Atom type_dock_ = 0;
-  std::chrono::steady_clock::time_point pointer_read_at_;
+  std::chrono::steady_clock::time_point devices_read_at_;
   std::optional<std::pair<ScreenPoint, unsigned int>> pointer_state_;
-  std::chrono::steady_clock::time_point keys_read_at_;
-  std::array<char, 32> keys_{};
+  std::array<std::uint8_t, 32> keys_{};
   Window cached_window_ = 0;
   long cached_pid_ = 0;
   std::string cached_name_;
