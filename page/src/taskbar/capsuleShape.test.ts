@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { capsuleShape, isTucked, taskbarHitBox, type CapsuleInput } from "./capsuleShape";
+import { capsuleShape, isTucked, taskbarHitBox, type CapsuleInput, type TaskbarMode } from "./capsuleShape";
 
 const bare: CapsuleInput = {
   mode: "none",
@@ -52,7 +52,7 @@ describe("hit box", () => {
 });
 
 describe("tucking", () => {
-  const calm = { gaming: false, fullScreen: false, maximized: false, autoHideMaximized: true, hovered: false, mode: "none" as const };
+  const calm = { gaming: false, fullScreen: false, maximized: false, autoHideMaximized: true, hovered: false, mode: "none" as TaskbarMode };
   it.each<[string, Partial<typeof calm>, boolean]>([
     ["nothing in front", {}, false],
     ["maximized window with auto-hide", { maximized: true }, true],
@@ -60,7 +60,7 @@ describe("tucking", () => {
     ["full screen even without auto-hide", { fullScreen: true, autoHideMaximized: false }, true],
     ["gaming", { gaming: true }, true],
     ["maximized but hovered", { maximized: true, hovered: true }, false],
-    ["maximized with a panel open", { maximized: true, mode: "search" } as Partial<typeof calm>, false],
+    ["maximized with a panel open", { maximized: true, mode: "search" }, false],
   ])("%s", (_name, patch, tucked) => {
     expect(isTucked({ ...calm, ...patch })).toBe(tucked);
   });
