@@ -26,7 +26,10 @@ function useStripScroll(viewport: { current: HTMLDivElement | null }, windows: n
 
   const measure = () => {
     const el = viewport.current;
-    if (el) setMetrics({ viewport: el.clientWidth, content: el.scrollWidth, left: el.scrollLeft });
+    if (!el) return;
+    const next = { viewport: el.clientWidth, content: el.scrollWidth, left: el.scrollLeft };
+    // Only a real change re-renders: measuring runs after every render.
+    setMetrics((old) => (old.viewport === next.viewport && old.content === next.content && old.left === next.left ? old : next));
   };
   useEffect(measure);
   const max = () => (viewport.current ? viewport.current.scrollWidth - viewport.current.clientWidth : 0);
