@@ -6,6 +6,7 @@ import { Pill } from "./pill/Pill";
 import { NotchContext, NotchController, type MeasureText, type NotchBridge } from "./store";
 import { applyThemeVars, motionPresetOf } from "./themeVars";
 import "./notch.css";
+import "./animatedBg.css";
 
 let canvas: HTMLCanvasElement | null = null;
 

@@ -28,6 +28,12 @@ export function smallStore<T extends object>(initial: T): SmallStore<T> {
 /** The store's value, re-rendering the component when it changes. */
 export function useSmallStore<T extends object>(store: SmallStore<T>): T {
   const [, bump] = useState(0);
-  useEffect(() => store.subscribe(() => bump((n) => n + 1)), [store]);
-  return store.get();
+  const rendered = store.get();
+  useEffect(() => {
+    const stop = store.subscribe(() => bump((n) => n + 1));
+    // A change between the render and this effect would otherwise go unseen until the next one.
+    if (store.get() !== rendered) bump((n) => n + 1);
+    return stop;
+  }, [store]);
+  return rendered;
 }

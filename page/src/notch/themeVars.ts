@@ -98,3 +98,15 @@ export function fontScaleOf(fontScale: unknown): FontScale {
   if (fontScale === "lg") return { zoom: 1.07, textPercent: 108 };
   return { zoom: 1, textPercent: 100 };
 }
+
+const kAnimatedClasses: Record<string, string> = {
+  shimmer: "zivo-bg-shimmer",
+  aurora: "zivo-bg-aurora",
+  dotgrid: "zivo-bg-dotgrid",
+  breathe: "zivo-bg-breathe",
+};
+
+/** The CSS class of an animated background (animatedBg.css); unknown ids get the aurora. */
+export function animatedClass(id: unknown): string {
+  return typeof id === "string" && Object.hasOwn(kAnimatedClasses, id) ? kAnimatedClasses[id] : "zivo-bg-aurora";
+}

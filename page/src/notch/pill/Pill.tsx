@@ -6,7 +6,7 @@ import { ConsentOverlay, EulaReminder, GuideOverlay, type FirstRunOverlayProps }
 import { IdleEyes } from "../eyes/IdleEyes";
 import { NotchPanel } from "../panel";
 import { PeekView } from "../peeks/PeekView";
-import { fontScaleOf, motionPresetOf, type MotionPreset } from "../themeVars";
+import { animatedClass, fontScaleOf, motionPresetOf, type MotionPreset } from "../themeVars";
 import type { NotchController } from "../store";
 import { ActivityContent } from "./ActivityContent";
 import { useSpringBox } from "./useSpringBox";
@@ -303,16 +303,6 @@ function isTextField(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement && !kNonTextInputs.has(target.type);
 }
 
-const kAnimatedClasses: Record<string, string> = {
-  shimmer: "zivo-bg-shimmer",
-  aurora: "zivo-bg-aurora",
-  dotgrid: "zivo-bg-dotgrid",
-  breathe: "zivo-bg-breathe",
-};
-
-export function animatedClass(id: unknown): string {
-  return typeof id === "string" && Object.hasOwn(kAnimatedClasses, id) ? kAnimatedClasses[id] : "zivo-bg-aurora";
-}
 
 /** The content's key when no overlay is shown (overlays key each opening themselves). */
 function contentKey(state: string, peekId: string | undefined): string {
