@@ -265,8 +265,9 @@ int zivo_main(int argc, char** argv) {
   int exit_code = 0;
   {
     // The browser host has no real pointer: the overlay watcher runs only on its scripted input.
-    zivo::App app(host, services.platform(&host.pill_windows(), host.overlay_input(), nullptr),
-                  zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
+    zivo::AppPlatform platform = services.platform(&host.pill_windows(), host.overlay_input(), nullptr);
+    if (zivo::WindowList* scripted = host.scripted_windows()) platform.window_list = scripted;
+    zivo::App app(host, platform, zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
 
     std::cout << "Zivo browser host: " << host.page_url() << std::endl;
     exit_code = finished(app, host.run(app));
