@@ -72,10 +72,17 @@ std::uint32_t png_crc32(std::string_view bytes) {
 
 std::uint32_t adler32(std::string_view bytes) {
   constexpr std::uint32_t kModulus = 65521;
+  // 5552 bytes is the longest run whose sums cannot overflow 32 bits before the modulus is taken.
+  constexpr std::size_t kRun = 5552;
   std::uint32_t a = 1, b = 0;
-  for (unsigned char byte : bytes) {
-    a = (a + byte) % kModulus;
-    b = (b + a) % kModulus;
+  for (std::size_t start = 0; start < bytes.size(); start += kRun) {
+    const std::size_t end = std::min(bytes.size(), start + kRun);
+    for (std::size_t i = start; i < end; ++i) {
+      a += static_cast<unsigned char>(bytes[i]);
+      b += a;
+    }
+    a %= kModulus;
+    b %= kModulus;
   }
   return (b << 16) | a;
 }
