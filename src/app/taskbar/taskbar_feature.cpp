@@ -19,7 +19,10 @@ class WindowListDuty : public StatusDuty {
     return view.taskbar_showing && duty_due(view, kWindowListPeriodMs);
   }
   void run(const StatusLoopView& view) override {
-    if (reset_.exchange(false)) push_.reset();
+    if (reset_.exchange(false)) {
+      push_.reset();
+      shown_any_ = false;
+    }
     auto list = windows_.list();
     // An empty list is only news once something was shown.
     if (list.empty() && !shown_any_) return;
