@@ -34,6 +34,7 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "$what" = test ]; then
   packages+=(chromium mingw-w64 wine wine64 xvfb xauth)
   packages+=(xdotool)  # drives the X11 overlay tests
+  packages+=(openbox)  # the window manager of the window list tests
   packages+=(xclip)  # the other side of the clipboard tests
   # The desktop session of the desktop host tests: compositor, window and screen readers, session bus.
   packages+=(xcompmgr x11-utils imagemagick dbus-x11)

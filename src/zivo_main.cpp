@@ -138,6 +138,8 @@ struct SystemServices {
   std::unique_ptr<zivo::DesktopNotifications> desktop_notifications = zivo::make_system_desktop_notifications();
   std::unique_ptr<zivo::Clipboard> clipboard = zivo::make_system_clipboard();
   std::unique_ptr<zivo::FileReveal> file_reveal = zivo::make_system_file_reveal();
+  std::unique_ptr<zivo::WindowList> window_list = zivo::make_system_window_list();
+  std::unique_ptr<zivo::NativeTaskbar> native_taskbar = zivo::make_system_native_taskbar();
 
   zivo::AppPlatform platform(zivo::PeekPillWindows* pill_windows, zivo::OverlayInput* overlay_input,
                              zivo::Tray* tray) {
@@ -156,7 +158,9 @@ struct SystemServices {
             .toast_banner = toast_banner.get(),
             .desktop_notifications = desktop_notifications.get(),
             .clipboard = clipboard.get(),
-            .file_reveal = file_reveal.get()};
+            .file_reveal = file_reveal.get(),
+            .window_list = window_list.get(),
+            .native_taskbar = native_taskbar.get()};
   }
 
   // Once the app is gone: an installed update starts in this process's place.
@@ -261,8 +265,9 @@ int zivo_main(int argc, char** argv) {
   int exit_code = 0;
   {
     // The browser host has no real pointer: the overlay watcher runs only on its scripted input.
-    zivo::App app(host, services.platform(&host.pill_windows(), host.overlay_input(), nullptr),
-                  zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
+    zivo::AppPlatform platform = services.platform(&host.pill_windows(), host.overlay_input(), nullptr);
+    if (zivo::WindowList* scripted = host.scripted_windows()) platform.window_list = scripted;
+    zivo::App app(host, platform, zivo::app_paths(startup.value().data_folder), std::move(startup.value().state));
 
     std::cout << "Zivo browser host: " << host.page_url() << std::endl;
     exit_code = finished(app, host.run(app));

@@ -12,6 +12,7 @@
 #include "app/lyrics/lyrics_feature.h"
 #include "app/media_folder.h"
 #include "app/shelf/shelf_feature.h"
+#include "app/taskbar/taskbar_feature.h"
 #include "app/spectrum/spectrum_feature.h"
 #include "app/notifications/notifications_feature.h"
 #include "app/tray_menu.h"
@@ -75,6 +76,9 @@ void App::add_features() {
   auto shelf = std::make_unique<ShelfFeature>(context_, platform_.clipboard, platform_.file_reveal, launcher_);
   shelf_ = shelf.get();
   features_.push_back(std::move(shelf));
+  auto taskbar = std::make_unique<TaskbarFeature>(context_, platform_.window_list, platform_.native_taskbar);
+  taskbar_ = taskbar.get();
+  features_.push_back(std::move(taskbar));
   // The idle trim: about every 90 s while nothing is on screen.
   status_loop_.add_duty(std::make_shared<SimpleStatusDuty>(idle_trim_due, [this](const StatusLoopView&) { trimmer_.trim(); }));
   features_.push_back(std::make_unique<WeatherFeature>(context_, platform_.http));
@@ -198,9 +202,7 @@ OverlayWatcherHooks App::watcher_hooks() {
   return hooks;
 }
 
-void App::restore_all() {
-  // Nothing to restore until the replacement taskbar can hide the native one.
-}
+void App::restore_all() { taskbar_->restore_all(); }
 
 void App::quit() {
   restore_all();

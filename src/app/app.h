@@ -27,6 +27,7 @@
 #include "ports/file_reveal.h"
 #include "ports/launcher.h"
 #include "ports/media_sessions.h"
+#include "ports/native_taskbar.h"
 #include "ports/loopback_capture.h"
 #include "ports/notification_sources.h"
 #include "ports/overlay_input.h"
@@ -38,6 +39,7 @@
 #include "ports/startup_entry.h"
 #include "ports/system.h"
 #include "ports/tray.h"
+#include "ports/window_list.h"
 
 namespace zivo {
 
@@ -61,6 +63,8 @@ struct AppPlatform {
   DesktopNotifications* desktop_notifications = nullptr;  // null: no desktop notifications to watch
   Clipboard* clipboard = nullptr;           // null: no clipboard history; copies fail
   FileReveal* file_reveal = nullptr;        // null: revealing opens the folder
+  WindowList* window_list = nullptr;        // null: the taskbar lists no windows
+  NativeTaskbar* native_taskbar = nullptr;  // null: the native taskbar cannot be hidden here
 };
 
 // The start-up trim waits this long so the web view has settled first.
@@ -137,6 +141,7 @@ class App : public PageBridge {
   // In set-up order; each registers its commands and duties when made.
   std::vector<std::unique_ptr<Feature>> features_;
   class ShelfFeature* shelf_ = nullptr;  // one of features_: drops on the notch go to it
+  class TaskbarFeature* taskbar_ = nullptr;  // one of features_: restore_all and the tray use it
   std::unique_ptr<OverlayWatcher> watcher_;
   DelayedTask startup_trim_;
   std::optional<std::string> setup_failure_;

@@ -1,6 +1,7 @@
 #include "app/tray_menu.h"
 
 #include "app/app.h"
+#include "app/taskbar/taskbar_feature.h"
 #include "core/events/event_names.h"
 #include "core/shell/shell_config.h"
 #include "core/shell/windows.h"
@@ -59,11 +60,8 @@ void App::toggle_launch_at_startup() {
 }
 
 void App::restore_native_taskbar() {
-  const ZivoPersistedState document =
-      store_.edit([](ZivoPersistedState& state) { state.taskbar.enabled = false; });
   // The file write is best effort; memory already holds the change.
-  store_.write_async([](Status) {});
-  bus_.emit(events::kTaskbarConfig, state_to_json(document)["taskbar"]);
+  taskbar_->disable_and_save(false, [](Status) {});
 }
 
 }  // namespace zivo

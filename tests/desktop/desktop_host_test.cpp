@@ -522,6 +522,42 @@ TEST_F(DesktopNotch, SigtermRunsTheExitHookAndEndsWithCodeZero) {
 
 // --- the first start ------------------------------------------------------------------------------
 
+TEST(DesktopTaskbar, TheTaskbarWindowSitsAtTheBottomCentreAboveAndOutOfTaskbars) {
+  require_display();
+  ZivoProcess zivo(ZIVO_PROBE_PAGE_DIR, [](const fs::path& data) {
+    std::ofstream(data / "state.json") << R"({"has_accepted_eula": true, "has_seen_guide": true,
+        "taskbar": {"start_with_zivo_taskbar": true, "hide_native_taskbar": false}})";
+  });
+  ASSERT_TRUE(zivo.started());
+  std::string id;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        std::istringstream ids(shell_output("xdotool search --onlyvisible --name '^Zivo Taskbar$' 2>/dev/null"));
+        ids >> id;
+        return !id.empty();
+      },
+      20s))
+      << "no taskbar window; zivo said:\n" << zivo.output();
+  std::string info;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        info = shell_output("xwininfo -id " + id);
+        return info.find("Absolute upper-left Y:  1008\n") != std::string::npos;
+      },
+      10s))
+      << info;
+  EXPECT_NE(info.find("Absolute upper-left X:  320\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 72\n"), std::string::npos) << info;
+  const std::string props = shell_output("xprop -id " + id + " _NET_WM_STATE _NET_WM_WINDOW_TYPE");
+  for (const char* expected : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                               "_NET_WM_WINDOW_TYPE_DOCK"}) {
+    EXPECT_NE(props.find(expected), std::string::npos) << expected << " missing in\n" << props;
+  }
+  // Linux panels cannot be hidden: asked for nothing here, and nothing is reported.
+  EXPECT_EQ(zivo.diag_log().find("nothing was hidden"), std::string::npos) << zivo.diag_log();
+}
+
 TEST(DesktopFirstStart, WithoutAStateFileTheHoveredPillOpensTheConsentCardNotThePanel) {
   require_display();
   paint_desktop(kDesktopRgb);

@@ -534,6 +534,41 @@ TEST_F(BrowserHostTestHooks, RefusesBadBodiesOtherMethodsAndForeignCallersAndCha
   EXPECT_EQ(input.foreground(), std::nullopt);
 }
 
+// The contract the taskbar page's end-to-end test is written against.
+TEST_F(BrowserHostTestHooks, ScriptedOpenWindowsReplaceTheListAndWindowCommandsAreLoggedAndActedOn) {
+  WindowList& windows = *host_.scripted_windows();
+  EXPECT_EQ(windows.listed().value().size(), 0u);
+  const std::string list = R"([
+    {"hwnd": 11, "pid": 5, "title": "Editor", "exe_name": "code.exe", "exe_path": "C:\\code.exe",
+     "icon_data_url": null, "is_foreground": true, "is_minimized": false},
+    {"hwnd": 12, "pid": 6, "title": "Music", "exe_name": "app.exe", "exe_path": "",
+     "icon_data_url": "data:image/png;base64,AA==", "is_foreground": false, "is_minimized": true}])";
+  EXPECT_EQ(post(at("test/open-windows"), list).status, 204);
+  EXPECT_EQ(to_json(windows.listed().value()), Json::parse(list));
+
+  windows.focus_or_toggle(11);  // in front: minimized
+  windows.focus_or_toggle(12);  // minimized: restored and in front
+  EXPECT_FALSE(windows.close(99));
+  EXPECT_TRUE(windows.close(11));
+  windows.show_desktop_toggle();
+  const auto now = windows.listed().value();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_TRUE(now[0].is_foreground);
+  EXPECT_FALSE(now[0].is_minimized);
+  const Reply actions = post(at("test/window-actions"), "");
+  EXPECT_EQ(actions.status, 200);
+  EXPECT_EQ(Json::parse(actions.body), Json::parse(R"([
+    {"cmd": "focus_or_toggle_window", "hwnd": 11}, {"cmd": "focus_or_toggle_window", "hwnd": 12},
+    {"cmd": "close_window", "hwnd": 99}, {"cmd": "close_window", "hwnd": 11},
+    {"cmd": "show_desktop_toggle", "hwnd": null}])"));
+
+  // A bad list is refused with the entry named and changes nothing.
+  const Reply refused = post(at("test/open-windows"), R"([{"hwnd": 1}])");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_NE(refused.body.find("window 0: missing pid"), std::string::npos) << refused.body;
+  EXPECT_EQ(windows.listed().value().size(), 1u);
+}
+
 TEST_F(BrowserHostTestHooks, DebugWindowsShowsThePillFrameADesktopHostWouldDraw) {
   host_.pill_windows().show(PillKind::kNotch, "#FF0000", "center", 1.0);
   Json notch = debug_windows()["pill"]["notch"];

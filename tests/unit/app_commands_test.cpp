@@ -52,9 +52,9 @@ TEST_F(AppCommands, EveryCommandIsEitherHandledOrPendingButNotBoth) {
 }
 
 TEST_F(AppCommands, PendingAndUnknownCommandsAnswerWithATextNamingThem) {
-  auto pending = call("set_taskbar_expanded_canvas", Json{{"expanded", true}});
+  auto pending = call("get_installed_apps");
   ASSERT_FALSE(pending);
-  EXPECT_EQ(pending.error(), "set_taskbar_expanded_canvas is not available yet");
+  EXPECT_EQ(pending.error(), "get_installed_apps is not available yet");
   auto unknown = call("format_disk");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "unknown command `format_disk`");

@@ -7,20 +7,13 @@
 namespace zivo {
 
 inline constexpr std::string_view kPendingCommands[] = {
-    "set_taskbar_expanded_canvas",
     "pick_custom_media",
     "clear_custom_bg",
     "pick_widget_icon",
-    "get_open_windows",
-    "update_taskbar_config",
-    "restore_windows_taskbar",
-    "focus_or_toggle_window",
-    "close_window",
     "pick_shortcut_app",
     "launch_shortcut",
     "get_installed_apps",
     "get_shortcut_icons",
-    "show_desktop_toggle",
 };
 
 inline std::string not_available_text(std::string_view name) {

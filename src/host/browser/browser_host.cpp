@@ -163,6 +163,7 @@ BrowserHost::BrowserHost(BrowserHostOptions options)
   if (options_.test_hooks) {
     virtual_input_ = std::make_unique<VirtualOverlayInput>([this](std::string_view label) { return has_window(label); },
                                                            ScreenInfo{}.width, ScreenInfo{}.height);
+    scripted_windows_ = std::make_unique<ScriptedWindowList>();
   }
 }
 
@@ -540,6 +541,15 @@ HttpResponse BrowserHost::serve_debug_windows() {
 
 HttpResponse BrowserHost::serve_test_hook(const HttpRequest& request, std::string_view hook) {
   if (hook == "drop" || hook == "drag-over") return serve_drop_hook(request, hook);
+  if (hook == "window-actions") {
+    return HttpResponse{200, {{"Content-Type", "application/json"}}, scripted_windows_->actions().dump(), {}};
+  }
+  if (hook == "open-windows") {
+    auto list = parse_json_strict(request.body);
+    if (!list) return text_response(400, list.error());
+    if (auto set = scripted_windows_->set_windows(list.value()); !set) return text_response(400, set.error());
+    return empty(204);
+  }
   Status (VirtualOverlayInput::*set)(const Json&) = nullptr;
   if (hook == "pointer") set = &VirtualOverlayInput::set_pointer;
   if (hook == "keys") set = &VirtualOverlayInput::set_keys;

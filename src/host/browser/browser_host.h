@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/browser/http.h"
+#include "host/browser/scripted_window_list.h"
 #include "host/browser/virtual_overlay_input.h"
 #include "ports/page_bridge.h"
 #include "ports/shell.h"
@@ -42,6 +43,8 @@ class BrowserHost : public Shell {
   bool test_hooks() const { return options_.test_hooks; }
   // The scripted input the overlay watcher reads; null without test hooks.
   OverlayInput* overlay_input() { return virtual_input_.get(); }
+  // The scripted window list that replaces the system's; null without test hooks.
+  WindowList* scripted_windows() { return scripted_windows_.get(); }
   // What the peek pill would show; debug/windows reports it.
   PeekPillWindows& pill_windows() { return pills_; }
 
@@ -115,6 +118,7 @@ class BrowserHost : public Shell {
   std::map<std::string, std::shared_ptr<EventStream>, std::less<>> streams_;
 
   std::unique_ptr<VirtualOverlayInput> virtual_input_;
+  std::unique_ptr<ScriptedWindowList> scripted_windows_;
   RecordedPillWindows pills_;
 };
 

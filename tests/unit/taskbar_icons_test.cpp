@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/common/base64.h"
+#include "core/icons/argb_icons.h"
+#include "core/icons/icon_cache.h"
+#include "core/icons/png_icon.h"
+
+namespace zivo {
+namespace {
+
+std::vector<std::uint8_t> pattern_bgra(int width, int height) {
+  std::vector<std::uint8_t> bgra;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bgra.push_back(static_cast<std::uint8_t>(x * 7));
+      bgra.push_back(static_cast<std::uint8_t>(y * 13));
+      bgra.push_back(static_cast<std::uint8_t>(x + y));
+      bgra.push_back(static_cast<std::uint8_t>(255 - x));
+    }
+  }
+  return bgra;
+}
+
+std::uint32_t be32(const std::string& bytes, std::size_t at) {
+  return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+         (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+}
+
+TEST(PngIcon, ChecksumsMatchTheirPublishedCheckValues) {
+  EXPECT_EQ(png_crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(adler32("Wikipedia"), 0x11E60398u);
+}
+
+// stb_image decodes what we wrote; every pixel comes back as R, G, B, A of the B, G, R, A input.
+TEST(PngIcon, ARealDecoderReadsBackEveryPixel) {
+  // 256 x 256 needs several stored blocks (257 KB of raw rows).
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {16, 16}, {64, 64}, {33, 5}, {256, 256}}) {
+    const auto bgra = pattern_bgra(w, h);
+    const auto png = png_from_bgra(w, h, bgra);
+    ASSERT_TRUE(png.has_value());
+    int dw = 0, dh = 0, channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png->data()),
+                                             static_cast<int>(png->size()), &dw, &dh, &channels, 4);
+    ASSERT_NE(decoded, nullptr) << w << "x" << h << ": " << stbi_failure_reason();
+    EXPECT_EQ(dw, w);
+    EXPECT_EQ(dh, h);
+    EXPECT_EQ(channels, 4);
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < bgra.size(); i += 4) {
+      if (decoded[i] != bgra[i + 2] || decoded[i + 1] != bgra[i + 1] || decoded[i + 2] != bgra[i] ||
+          decoded[i + 3] != bgra[i + 3]) {
+        ++mismatches;
+      }
+    }
+    stbi_image_free(decoded);
+    EXPECT_EQ(mismatches, 0u) << w << "x" << h;
+  }
+}
+
+// The byte layout a strict reader checks and stb does not: stored blocks, chunk CRCs, Adler-32.
+TEST(PngIcon, FileIsLaidOutByteForByte) {
+  const auto png = png_from_bgra(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}).value();
+  const std::string raw = std::string("\0", 1) + "\x03\x02\x01\x04\x07\x06\x05\x08";
+  std::string expected_idat = "\x78\x01";
+  expected_idat += std::string("\x01\x09\x00\xF6\xFF", 5) + raw;
+  const std::uint32_t adler = adler32(raw);
+  for (int shift : {24, 16, 8, 0}) expected_idat.push_back(static_cast<char>(adler >> shift));
+
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(be32(png, 8), 13u);
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(png.substr(16, 13), std::string("\0\0\0\x02\0\0\0\x01\x08\x06\0\0\0", 13));
+  EXPECT_EQ(be32(png, 29), png_crc32(png.substr(12, 17)));
+  EXPECT_EQ(be32(png, 33), expected_idat.size());
+  EXPECT_EQ(png.substr(37, 4), "IDAT");
+  EXPECT_EQ(png.substr(41, expected_idat.size()), expected_idat);
+  const std::size_t iend = 41 + expected_idat.size() + 4;
+  EXPECT_EQ(png.substr(iend), std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
+  EXPECT_EQ(png_data_url(png), "data:image/png;base64," + base64_encode(png));
+}
+
+TEST(PngIcon, RefusesSizesThatDoNotMatchThePixels) {
+  EXPECT_FALSE(png_from_bgra(0, 1, {}).has_value());
+  EXPECT_FALSE(png_from_bgra(2, 2, std::vector<std::uint8_t>(12)).has_value());
+  EXPECT_FALSE(png_from_bgra(-1, -1, std::vector<std::uint8_t>(4)).has_value());
+}
+
+TEST(PngIcon, ReadSizeIsCappedDefaultedAndHalvedForMonochromeMasks) {
+  struct Case {
+    int w, h;
+    bool color;
+    IconSize expected;
+  };
+  for (const Case& c : std::vector<Case>{{16, 16, true, {16, 16}},
+                                         {256, 256, true, {64, 64}},
+                                         {0, 0, true, {32, 32}},
+                                         {-5, 48, true, {32, 48}},
+                                         {32, 64, false, {32, 32}},   // two stacked images
+                                         {32, 1, false, {32, 1}},     // never below 1
+                                         {32, 400, false, {32, 64}}}) {
+    EXPECT_EQ(icon_read_size(c.w, c.h, c.color), c.expected) << c.w << "x" << c.h << " " << c.color;
+  }
+}
+
+TEST(PngIcon, AlphaComesFromTheMaskOnlyWhenNoPixelHasAny) {
+  std::vector<std::uint8_t> clear = {10, 20, 30, 0, 40, 50, 60, 0};
+  const std::vector<std::uint8_t> mask = {0, 0, 0, 0, 255, 255, 255, 0};
+  repair_icon_alpha(clear, &mask);
+  EXPECT_EQ(clear, (std::vector<std::uint8_t>{10, 20, 30, 255, 40, 50, 60, 0}));
+
+  std::vector<std::uint8_t> has_alpha = {10, 20, 30, 0, 40, 50, 60, 7};
+  repair_icon_alpha(has_alpha, &mask);
+  EXPECT_EQ(has_alpha[3], 0);
+  EXPECT_EQ(has_alpha[7], 7);
+}
+
+TEST(ArgbIcons, ReadsImagesUntilTheFirstBrokenHeader) {
+  std::vector<std::uint32_t> data = {1, 1, 0xFF112233, 2, 2, 1, 2, 3, 4};
+  auto images = argb_images(data);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[1].width, 2);
+  EXPECT_EQ(images[1].pixels[3], 4u);
+
+  for (const std::vector<std::uint32_t>& broken : std::vector<std::vector<std::uint32_t>>{
+           {0, 0},                          // zero size
+           {3, 3, 1, 2},                    // shorter than it says
+           {0xFFFFFFFF, 0xFFFFFFFF, 1},     // absurd: the count would overflow
+           {5000, 1},                       // wider than any icon
+           {7}}) {                          // half a header
+    EXPECT_TRUE(argb_images(broken).empty());
+  }
+}
+
+TEST(ArgbIcons, PrefersTheSmallestImageThatIsBigEnough) {
+  std::vector<std::uint32_t> data;
+  for (int side : {16, 128, 48, 32}) {
+    data.push_back(side);
+    data.push_back(side);
+    data.insert(data.end(), static_cast<std::size_t>(side * side), 0xFF000000u | side);
+  }
+  EXPECT_EQ(best_argb_image(argb_images(data))->width, 48);
+  std::vector<std::uint32_t> only_small;
+  for (int side : {16, 32}) {
+    only_small.push_back(side);
+    only_small.push_back(side);
+    only_small.insert(only_small.end(), static_cast<std::size_t>(side * side), 0u);
+  }
+  EXPECT_EQ(best_argb_image(argb_images(only_small))->width, 32);
+  EXPECT_FALSE(best_argb_image({}).has_value());
+}
+
+TEST(ArgbIcons, LargeImagesAreScaledToTheEncoderLimitKeepingTheirShape) {
+  std::vector<std::uint32_t> pixels(256 * 128, 0x80FF0000u);
+  const auto icon = argb_to_bgra_icon(ArgbImage{256, 128, pixels});
+  EXPECT_EQ(icon.width, 64);
+  EXPECT_EQ(icon.height, 32);
+  ASSERT_EQ(icon.bgra.size(), 64u * 32 * 4);
+  EXPECT_EQ((std::vector<std::uint8_t>(icon.bgra.begin(), icon.bgra.begin() + 4)),
+            (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0x80}));
+}
+
+TEST(IconCache, KeysIgnoreCaseAndSurroundingSpace) {
+  EXPECT_EQ(icon_cache_key("  C:\\Program Files\\App.EXE \t"), "c:\\program files\\app.exe");
+  EXPECT_EQ(icon_cache_key("   "), "");
+}
+
+TEST(IconCache, TheNinetySeventhKeyFirstEvictsHalf) {
+  IconCache cache;
+  for (int i = 0; i < 96; ++i) cache.insert("k" + std::to_string(i), "v");
+  EXPECT_EQ(cache.size(), 96u);
+  cache.insert("k5", "again");  // a known key replaces, nothing is evicted
+  EXPECT_EQ(cache.size(), 96u);
+  cache.insert("new", "v");
+  EXPECT_EQ(cache.size(), 49u);
+  EXPECT_EQ(cache.find("new"), "v");
+}
+
+}  // namespace
+}  // namespace zivo
