@@ -555,7 +555,7 @@ TEST_F(BrowserHostTestHooks, ScriptedOpenWindowsReplaceTheListAndWindowCommandsA
   ASSERT_EQ(now.size(), 1u);
   EXPECT_TRUE(now[0].is_foreground);
   EXPECT_FALSE(now[0].is_minimized);
-  const Reply actions = post(at("test/window-actions"), "");
+  const HttpReply actions = post(at("test/window-actions"), "");
   EXPECT_EQ(actions.status, 200);
   EXPECT_EQ(Json::parse(actions.body), Json::parse(R"([
     {"cmd": "focus_or_toggle_window", "hwnd": 11}, {"cmd": "focus_or_toggle_window", "hwnd": 12},
@@ -563,7 +563,7 @@ TEST_F(BrowserHostTestHooks, ScriptedOpenWindowsReplaceTheListAndWindowCommandsA
     {"cmd": "show_desktop_toggle", "hwnd": null}])"));
 
   // A bad list is refused with the entry named and changes nothing.
-  const Reply refused = post(at("test/open-windows"), R"([{"hwnd": 1}])");
+  const HttpReply refused = post(at("test/open-windows"), R"([{"hwnd": 1}])");
   EXPECT_EQ(refused.status, 400);
   EXPECT_NE(refused.body.find("window 0: missing pid"), std::string::npos) << refused.body;
   EXPECT_EQ(windows.listed().value().size(), 1u);

@@ -16,7 +16,7 @@
 namespace zivo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 class MemoryWindowList : public WindowList {
  public:
@@ -93,12 +93,6 @@ WindowFacts facts(std::int64_t handle, std::string title, std::string path) {
   return f;
 }
 
-std::filesystem::path fresh_folder() {
-  auto folder = std::filesystem::temp_directory_path() / ("zivo-taskbar-" + std::to_string(std::random_device()()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 Json config(bool enabled, bool hide_native = true, std::string position = "center") {
   TaskbarConfig c;
   c.enabled = enabled;
@@ -124,7 +118,7 @@ bool wait_for(RecordingShell& shell, Condition done) {
 
 class TaskbarFeatureTest : public ::testing::Test {
  protected:
-  TaskbarFeatureTest() : folder_(fresh_folder()) {
+  TaskbarFeatureTest() : folder_(test::fresh_folder("zivo-taskbar-")) {
     shell_.screen_ = ScreenInfo{1920, 1080, 1.0, 0, 0};
     make_app(&native_);
   }

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "core/common/ascii.h"
 #include "core/common/unicode_text.h"
 
 namespace zivo {
 
 std::string icon_cache_key(std::string_view path) {
-  std::string key(trim_white_space(path));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
+  return ascii_lowered(trim_white_space(path));
 }
 
 std::optional<std::string> IconCache::find(const std::string& key) const {

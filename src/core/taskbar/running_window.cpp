@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "core/common/ascii.h"
 #include "core/common/unicode_text.h"
 
 namespace zivo {
@@ -19,13 +20,6 @@ constexpr std::array<std::string_view, 7> kShellExecutables = {
 template <std::size_t N>
 bool is_one_of(std::string_view text, const std::array<std::string_view, N>& list) {
   return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 constexpr std::array<std::string_view, 8> kKeys = {"hwnd",          "pid",           "title",        "exe_name",
@@ -117,7 +111,7 @@ std::optional<RunningWindowInfo> listed_window(const WindowFacts& f, std::uint32
   std::string title = window_title_text(f.title);
   if (title.empty() || is_one_of(title, kShellTitles)) return std::nullopt;
   std::string exe_name = exe_name_of(f.exe_path);
-  if (is_one_of(ascii_lower(exe_name), kShellExecutables)) return std::nullopt;
+  if (is_one_of(ascii_lowered(exe_name), kShellExecutables)) return std::nullopt;
   return RunningWindowInfo{.hwnd = f.handle,
                            .pid = f.pid,
                            .title = std::move(title),

@@ -22,7 +22,7 @@
 namespace zivo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const std::vector<std::string> kTitles = {"Zivo Test One", "Zivo Test Two", "Zivo Test Three"};
 
