@@ -3,6 +3,7 @@ import { expect, test, type Page } from "@playwright/test";
 import { readFileSync } from "node:fs";
 import { request as httpRequest } from "node:http";
 import path from "node:path";
+import { hover, openPage } from "./helpers/notchPage";
 import { startZivoHost, type ZivoHost } from "./helpers/zivoHost";
 
 let host: ZivoHost;
@@ -29,6 +30,14 @@ async function savedAutoHide(): Promise<boolean | null> {
   }
 }
 
+async function savedAccent(): Promise<string | null> {
+  try {
+    return readState().doc.theme.accent_color;
+  } catch {
+    return null;
+  }
+}
+
 // The auto-hide hotkey's event makes the notch flip a theme flag and save the whole document.
 async function pressAutoHide(): Promise<void> {
   const res = await fetch(host.base + "bridge/emit", {
@@ -38,6 +47,9 @@ async function pressAutoHide(): Promise<void> {
   });
   expect(res.status).toBeLessThan(300);
 }
+
+const accentOf = (page: Page) =>
+  page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--zivo-accent").trim());
 
 async function loaded(page: Page): Promise<void> {
   await expect(page.locator("main.zivo-notch")).toHaveAttribute("data-loaded", "true");
@@ -57,20 +69,23 @@ test("the notch shows the version and saves a document that reads back from disk
 });
 
 test("a save in one window arrives as state-sync in the other and matches the file", async ({ context }) => {
+  // The accent is chosen in the notch's panel, which the first-run consent would cover.
+  await host.stop();
+  host = await startZivoHost({ files: { "state.json": JSON.stringify({ has_accepted_eula: true, has_seen_guide: true }) } });
   const notch = await context.newPage();
   const taskbar = await context.newPage();
   await taskbar.goto(host.base + "index.html?window=taskbar");
-  await notch.goto(host.url);
-  await loaded(notch);
-  await expect(taskbar.getByTestId("sync-count")).toHaveText("0");
+  await expect(taskbar.locator("main.zt-root")).toHaveAttribute("data-loaded", "true");
+  await openPage(notch, host);
+  await expect.poll(() => accentOf(taskbar)).toBe("#22C55E");
 
-  await pressAutoHide();
+  await hover(host, true);
+  await notch.getByRole("tab", { name: "Style" }).click();
+  await notch.getByRole("group", { name: "Solid accents" }).getByRole("button", { name: "Sky" }).click();
 
-  await expect(taskbar.getByTestId("sync-count")).toHaveText("1");
-  await expect.poll(savedAutoHide).toBe(false);
-  const { doc } = readState();
-  expect(doc.theme.accent_color).toBe("#22C55E");
-  await expect(taskbar.getByTestId("accent")).toHaveText(doc.theme.accent_color);
+  // The taskbar repaints from the document the notch saved, the one on disk.
+  await expect.poll(() => accentOf(taskbar)).toBe("#38BDF8");
+  await expect.poll(savedAccent).toBe("#38BDF8");
 });
 
 test("a reload after a save works on the saved document", async ({ page }) => {
