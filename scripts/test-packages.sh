@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packages as a user gets them, made from the existing builds (build/linux, build/mingw):
 #   deb:      made, checked by lintian, unpacked with dpkg-deb -x into a temporary root, and the
-#             unpacked program serves its page and registers its autostart entry (installed.spec.ts)
+#             unpacked program serves its page and registers its autostart entry (the @installed end-to-end tests)
 #   windows:  the setup installs silently in the Wine prefix of the Windows tests; the installed
 #             zivo.exe serves its page and answers get_app_version; launch at start-up writes the
 #             Run value with the installed path; the uninstaller stops a running Zivo and removes the
@@ -37,11 +37,11 @@ check() {  # check NAME COMMAND...: one line per check, the command's output in 
   fi
 }
 
-installed_e2e() {  # installed_e2e NAME [env assignments...]: installed.spec.ts against ZIVO_EXE
+installed_e2e() {  # installed_e2e NAME [env assignments...]: the @installed tests against ZIVO_EXE
   local name=$1
   shift
   (cd page && env "$@" ZIVO_E2E_SUBSET=installed ZIVO_E2E_VERSION="$version" \
-    ZIVO_E2E_JSON="test-results/$name.json" npx playwright test e2e/installed.spec.ts)
+    ZIVO_E2E_JSON="test-results/$name.json" npx playwright test)
 }
 
 wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
