@@ -26,6 +26,23 @@ std::optional<ScreenArea> area_from(const Json& value) {
   return ScreenArea{value[0].get<int>(), value[1].get<int>(), value[2].get<int>(), value[3].get<int>()};
 }
 
+// Keeps the first value the system gives: a second hide must not save the hidden state over the
+// original. The system is asked only while nothing is saved, never under the lock; true when this
+// call saved the value.
+template <class T, class Read>
+bool save_first(std::mutex& mutex, std::optional<T>& slot, Read read) {
+  {
+    std::lock_guard lock(mutex);
+    if (slot) return false;
+  }
+  const std::optional<T> value = read();
+  if (!value) return false;
+  std::lock_guard lock(mutex);
+  if (slot) return false;
+  slot = *value;
+  return true;
+}
+
 }  // namespace
 
 NativeTaskbarControl::NativeTaskbarControl(NativeTaskbar* taskbar, std::filesystem::path recovery_file,
@@ -49,21 +66,7 @@ void NativeTaskbarControl::hide() {
   }
   if (report) diag_(std::string(kNothingHidden));
   if (taskbar_ == nullptr || !taskbar_->can_hide()) return;
-  bool first = false;
-  {
-    std::lock_guard lock(mutex_);
-    first = !saved_app_bar_.has_value();
-  }
-  if (first) {
-    if (const auto state = taskbar_->app_bar_state()) {
-      bool saved = false;
-      {
-        std::lock_guard lock(mutex_);
-        if (!saved_app_bar_) saved_app_bar_ = *state, saved = true;
-      }
-      if (saved) write_recovery();
-    }
-  }
+  if (save_first(mutex_, saved_app_bar_, [&] { return taskbar_->app_bar_state(); })) write_recovery();
   taskbar_->set_app_bar_auto_hide();
   taskbar_->hide_windows();
 }
@@ -87,21 +90,7 @@ void NativeTaskbarControl::show() {
 
 void NativeTaskbarControl::take_work_area() {
   if (taskbar_ == nullptr || !taskbar_->can_hide()) return;
-  bool need = false;
-  {
-    std::lock_guard lock(mutex_);
-    need = !saved_work_area_.has_value();
-  }
-  if (need) {
-    if (const auto now = taskbar_->work_area()) {
-      bool saved = false;
-      {
-        std::lock_guard lock(mutex_);
-        if (!saved_work_area_) saved_work_area_ = *now, saved = true;
-      }
-      if (saved) write_recovery();
-    }
-  }
+  if (save_first(mutex_, saved_work_area_, [&] { return taskbar_->work_area(); })) write_recovery();
   const ScreenArea screen = taskbar_->screen();
   taskbar_->set_work_area(full_work_area(screen.right - screen.left, screen.bottom - screen.top));
 }
