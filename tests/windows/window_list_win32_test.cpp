@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +37,11 @@ struct ProbeWindow {
   int width, height;
 };
 
-// The first two carry the icons below; the kinds that follow are each skipped for one reason, or
-// listed in spite of one.
+// Two plain application windows, then kinds that are each skipped for one reason, or listed in
+// spite of one.
 const std::array<ProbeWindow, 8> kProbeWindows = {{
-    {L"Zivo Alpha Icon", 0, false, 320, 200},
-    {L"Zivo Masked Icon", 0, false, 320, 200},
+    {L"Zivo First", 0, false, 320, 200},
+    {L"Zivo Second", 0, false, 320, 200},
     {L"Zivo Tool", WS_EX_TOOLWINDOW, false, 320, 200},
     {L"Zivo Tool App", WS_EX_TOOLWINDOW | WS_EX_APPWINDOW, false, 320, 200},
     {L"Zivo Owned", 0, true, 320, 200},
@@ -109,6 +111,19 @@ LRESULT CALLBACK probe_window_procedure(HWND window, UINT message, WPARAM w, LPA
   return DefWindowProcW(window, message, w, l);
 }
 
+void register_probe_class() {
+  WNDCLASSW probe_class{};
+  probe_class.lpfnWndProc = probe_window_procedure;
+  probe_class.hInstance = GetModuleHandleW(nullptr);
+  probe_class.lpszClassName = kProbeClass;
+  RegisterClassW(&probe_class);  // a second registration fails harmlessly
+}
+
+HWND make_probe_window(const wchar_t* title) {
+  return CreateWindowExW(0, kProbeClass, title, WS_POPUP | WS_VISIBLE, 600, 40, 200, 100, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
 // Standard Base64 back to bytes; the data URLs only ever hold the standard alphabet.
 std::string decode_base64(std::string_view text) {
   auto value = [](char c) -> int {
@@ -165,13 +180,7 @@ HWND window_of(const zivo::RunningWindowInfo& window) {
 }  // namespace
 
 int run_helper_taskbar_windows() {
-  WNDCLASSW probe_class{};
-  probe_class.lpfnWndProc = probe_window_procedure;
-  probe_class.hInstance = GetModuleHandleW(nullptr);
-  probe_class.lpszClassName = kProbeClass;
-  RegisterClassW(&probe_class);
-  HICON alpha_icon = make_icon(kAlphaIconWidth, kAlphaIconHeight, alpha_icon_pixels(), false);
-  HICON masked_icon = make_icon(kMaskedIconWidth, kMaskedIconHeight, masked_icon_pixels(), true);
+  register_probe_class();
   HWND first = nullptr;
   int x = 40;
   for (const ProbeWindow& probe : kProbeWindows) {
@@ -184,11 +193,7 @@ int run_helper_taskbar_windows() {
     if (first == nullptr) first = window;
     x += 30;
   }
-  SendMessageW(FindWindowW(kProbeClass, kProbeWindows[0].title), WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(alpha_icon));
-  SendMessageW(FindWindowW(kProbeClass, kProbeWindows[1].title), WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(masked_icon));
-  // Woken by every sent message, so the test's 40 ms icon requests are answered in time.
+  // Woken by every sent message, so the test's requests are answered at once.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -230,18 +235,25 @@ class Win32WindowListTest : public ::testing::Test {
   std::unique_ptr<WindowList> list_;
 };
 
-TEST_F(Win32WindowListTest, ListsAnotherProcesssAppWindowsInFirstSeenOrderWithTheirIcons) {
+TEST_F(Win32WindowListTest, ListsAnotherProcesssAppWindowsInFirstSeenOrder) {
   zivo_test::ChildProcess child(L"", zivo_test::kHelperTaskbarWindowsFlag);
   ASSERT_TRUE(child.started());
   // A window of this process, listable in every other respect, is never listed.
   zivo_test::ScopedWindow own(10, 10, 200, 100, WS_POPUP | WS_VISIBLE);
   SetWindowTextW(own.get(), L"Zivo Own Window");
 
+  // Every probe window made, so the skipped kinds are there to be skipped.
+  ASSERT_TRUE(pump_until([&] {
+    const WindowSnapshot all = list_->snapshot();
+    return std::count_if(all.windows.begin(), all.windows.end(), [&](const WindowFacts& f) {
+             return f.visible && f.pid == child.id();
+           }) == static_cast<std::ptrdiff_t>(zivo_test::kProbeWindows.size());
+  }));
   OpenWindows open(list_.get());
   const auto first = child_windows(open, child.id(), 4);
   std::vector<std::string> titles;
   for (const auto& window : first) titles.push_back(window.title);
-  std::vector<std::string> expected = {"Zivo Alpha Icon", "Zivo Masked Icon", "Zivo Tool App", "Zivo Owned App"};
+  std::vector<std::string> expected = {"Zivo First", "Zivo Second", "Zivo Tool App", "Zivo Owned App"};
   EXPECT_TRUE(std::is_permutation(titles.begin(), titles.end(), expected.begin(), expected.end()))
       << ::testing::PrintToString(titles);
 
@@ -266,25 +278,46 @@ TEST_F(Win32WindowListTest, ListsAnotherProcesssAppWindowsInFirstSeenOrderWithTh
   const auto second = child_windows(open, child.id(), 4);
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].hwnd, first[i].hwnd) << i;
+}
 
-  // The window's own icons, pixel for pixel: one with alpha, one whose alpha comes from its mask.
-  const auto* alpha_window = find_titled(first, "Zivo Alpha Icon");
-  ASSERT_NE(alpha_window, nullptr);
-  const auto alpha = decode_icon(list_->window_icon(alpha_window->hwnd));
+// Wine does not hand a window's icon to another process, so the icons sit on windows of this
+// process; they are read from another thread, as the blocking workers do, through a sent message.
+TEST_F(Win32WindowListTest, WindowIconsComePixelForPixelWithTheMaskStandingInForMissingAlpha) {
+  zivo_test::register_probe_class();
+  HICON alpha_icon = zivo_test::make_icon(zivo_test::kAlphaIconWidth, zivo_test::kAlphaIconHeight,
+                                          zivo_test::alpha_icon_pixels(), false);
+  HICON masked_icon = zivo_test::make_icon(zivo_test::kMaskedIconWidth, zivo_test::kMaskedIconHeight,
+                                           zivo_test::masked_icon_pixels(), true);
+  ASSERT_NE(alpha_icon, nullptr);
+  ASSERT_NE(masked_icon, nullptr);
+  HWND big = zivo_test::make_probe_window(L"Zivo Big Icon");
+  HWND small = zivo_test::make_probe_window(L"Zivo Small Icon");
+  SendMessageW(big, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(alpha_icon));
+  // Only a small icon: found by the second request.
+  SendMessageW(small, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(masked_icon));
+
+  auto read_icon = [&](HWND window) {
+    auto pending = std::async(std::launch::async, [&] {
+      return list_->window_icon(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(window)));
+    });
+    pump_until([&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return decode_icon(pending.get());
+  };
+
+  const auto alpha = read_icon(big);
   ASSERT_TRUE(alpha.has_value());
   ASSERT_EQ(alpha->width, zivo_test::kAlphaIconWidth);
   ASSERT_EQ(alpha->height, zivo_test::kAlphaIconHeight);
   const auto alpha_source = zivo_test::alpha_icon_pixels();
   std::size_t wrong = 0;
   for (std::size_t i = 0; i < alpha_source.size(); i += 4) {
-    const std::array<std::uint8_t, 4> want = {alpha_source[i + 2], alpha_source[i + 1], alpha_source[i], alpha_source[i + 3]};
+    const std::array<std::uint8_t, 4> want = {alpha_source[i + 2], alpha_source[i + 1], alpha_source[i],
+                                              alpha_source[i + 3]};
     if (!std::equal(want.begin(), want.end(), alpha->rgba.begin() + static_cast<std::ptrdiff_t>(i))) ++wrong;
   }
   EXPECT_EQ(wrong, 0u);
 
-  const auto* masked_window = find_titled(first, "Zivo Masked Icon");
-  ASSERT_NE(masked_window, nullptr);
-  const auto masked = decode_icon(list_->window_icon(masked_window->hwnd));
+  const auto masked = read_icon(small);
   ASSERT_TRUE(masked.has_value());
   ASSERT_EQ(masked->width, zivo_test::kMaskedIconWidth);
   ASSERT_EQ(masked->height, zivo_test::kMaskedIconHeight);
@@ -300,7 +333,17 @@ TEST_F(Win32WindowListTest, ListsAnotherProcesssAppWindowsInFirstSeenOrderWithTh
   }
   EXPECT_EQ(wrong, 0u);
 
+  // The icons stay the window's: still usable after being read.
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(alpha_icon, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
   EXPECT_EQ(list_->window_icon(0), std::nullopt);
+
+  DestroyWindow(big);
+  DestroyWindow(small);
+  DestroyIcon(alpha_icon);
+  DestroyIcon(masked_icon);
 }
 
 TEST_F(Win32WindowListTest, ActivatesMinimizesRestoresAndClosesAnotherProcesssWindow) {
@@ -308,7 +351,7 @@ TEST_F(Win32WindowListTest, ActivatesMinimizesRestoresAndClosesAnotherProcesssWi
   ASSERT_TRUE(child.started());
   OpenWindows open(list_.get());
   const auto windows = child_windows(open, child.id(), 4);
-  const auto* target = find_titled(windows, "Zivo Masked Icon");
+  const auto* target = find_titled(windows, "Zivo Second");
   ASSERT_NE(target, nullptr);
   HWND window = zivo_test::window_of(*target);
 
@@ -319,7 +362,7 @@ TEST_F(Win32WindowListTest, ActivatesMinimizesRestoresAndClosesAnotherProcesssWi
   EXPECT_TRUE(pump_until([&] { return IsIconic(window) != 0; })) << "not minimized";
   EXPECT_TRUE(pump_until([&] {
     const auto listed = child_windows(open, child.id(), 4);
-    const auto* again = find_titled(listed, "Zivo Masked Icon");
+    const auto* again = find_titled(listed, "Zivo Second");
     return again != nullptr && again->is_minimized;
   }));
   // Minimized: restored and brought to the front.
