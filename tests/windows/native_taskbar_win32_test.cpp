@@ -24,13 +24,13 @@ LRESULT CALLBACK stand_in_taskbar_procedure(HWND window, UINT message, WPARAM w,
 
 class StandInTaskbarWindow {
  public:
-  StandInTaskbarWindow(const wchar_t* class_name, int x) {
+  StandInTaskbarWindow(const wchar_t* class_name, int x, bool visible = true) {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = stand_in_taskbar_procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = class_name;
     RegisterClassW(&window_class);  // a second registration of the class fails harmlessly
-    window_ = CreateWindowExW(0, class_name, L"", WS_POPUP | WS_VISIBLE, x, 560, 300, 40, nullptr, nullptr,
+    window_ = CreateWindowExW(0, class_name, L"", WS_POPUP | (visible ? WS_VISIBLE : 0), x, 560, 300, 40, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   }
   ~StandInTaskbarWindow() {
@@ -113,6 +113,24 @@ TEST(Win32NativeTaskbar, HidesEveryTaskbarWindowAndPutsThemAndTheWorkAreaBackExa
   EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(notes);
 
   taskbar->set_work_area(*before);
+}
+
+// A shell may keep a taskbar window hidden by its own choice (Wine's does without a virtual
+// desktop); showing puts back only what hiding took.
+TEST(Win32NativeTaskbar, ShowingLeavesATaskbarWindowItNeverHidAlone) {
+  StandInTaskbarWindow shells_own(L"Shell_SecondaryTrayWnd", 0, false);
+  auto taskbar = make_system_native_taskbar();
+  ASSERT_NE(taskbar, nullptr);
+  taskbar->hide_windows();
+  StandInTaskbarWindow later(L"Shell_SecondaryTrayWnd", 320, false);
+  ASSERT_FALSE(IsWindowEnabled(shells_own.get()));  // hidden by the call above
+  ASSERT_TRUE(IsWindowEnabled(later.get()));
+
+  taskbar->show_windows();
+  // The window that was hidden by the call comes back; the one that never was stays as it was.
+  ASSERT_TRUE(zivo_test::pump_until([&] { return IsWindowVisible(shells_own.get()) != 0; }));
+  EXPECT_FALSE(IsWindowVisible(later.get()));
+  EXPECT_EQ(GetWindowLongPtrW(later.get(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 }
 
 }  // namespace

@@ -52,11 +52,14 @@ void hide_taskbar_window(HWND window) {
   if (IsWindowVisible(window)) ShowWindowAsync(window, SW_HIDE);
 }
 
-// The layered bit stays: taking it away would repaint the whole bar for nothing.
+// Only a window that bears this program's hiding is shown: a shell that keeps its taskbar window
+// hidden on purpose (Wine's, without a virtual desktop) is left as it is. The layered bit stays:
+// taking it away would repaint the whole bar for nothing.
 void show_taskbar_window(HWND window) {
+  const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if ((ex_style & WS_EX_TRANSPARENT) == 0 && IsWindowEnabled(window)) return;
   EnableWindow(window, TRUE);
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
-  const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
   if ((ex_style & WS_EX_TRANSPARENT) != 0) SetWindowLongPtrW(window, GWL_EXSTYLE, ex_style & ~LONG_PTR{WS_EX_TRANSPARENT});
   ShowWindowAsync(window, SW_SHOW);
 }
