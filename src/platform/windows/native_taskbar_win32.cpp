@@ -15,8 +15,6 @@ namespace {
 constexpr const wchar_t* kPrimaryTaskbarClass = L"Shell_TrayWnd";
 constexpr std::wstring_view kSecondaryTaskbarClass = L"Shell_SecondaryTrayWnd";
 constexpr int kTaskbarClassUnits = 64;
-// The settings broadcast skips hung windows at once and waits this long for each slow one.
-constexpr UINT kSettingBroadcastTimeoutMs = 200;
 constexpr LONG_PTR kClickThrough = WS_EX_LAYERED | WS_EX_TRANSPARENT;
 
 BOOL CALLBACK collect_secondary_taskbar(HWND window, LPARAM context) {
@@ -105,7 +103,7 @@ class Win32NativeTaskbar : public NativeTaskbar {
     if (!SystemParametersInfoW(SPI_SETWORKAREA, 0, &rect, 0)) return;
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG,
-                        kSettingBroadcastTimeoutMs, &ignored);
+                        kWorkAreaBroadcastTimeoutMs, &ignored);
   }
 
   ScreenArea screen() override { return ScreenArea{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/taskbar/window_list.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/window_icons_win32.h"
 #include "ports/window_list.h"
@@ -15,10 +16,8 @@
 namespace zivo {
 namespace {
 
-constexpr std::string_view kInvalidWindowHandle = "Invalid window handle";
 constexpr int kClassNameUnits = 128;
 constexpr DWORD kImagePathUnits = 512;
-constexpr UINT kWindowIconTimeoutMs = 40;
 constexpr WORD kAltKey = VK_MENU;  // 18
 constexpr WORD kShowDesktopKey = 'D';
 
@@ -94,7 +93,7 @@ BOOL CALLBACK collect_window(HWND window, LPARAM context) {
 // A window-owned icon (WM_GETICON), waiting at most the time-out for a busy owner.
 HICON asked_icon(HWND window, WPARAM kind) {
   DWORD_PTR result = 0;
-  if (SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, kWindowIconTimeoutMs, &result) == 0) {
+  if (SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG, kWindowIconRequestTimeoutMs, &result) == 0) {
     return nullptr;
   }
   return reinterpret_cast<HICON>(result);
@@ -188,7 +187,7 @@ class Win32WindowList : public WindowList {
 
   Status close(std::int64_t handle) override {
     HWND window = window_of(handle);
-    if (handle == 0 || !IsWindow(window)) return fail(std::string(kInvalidWindowHandle));
+    if (handle == 0 || !IsWindow(window)) return fail(std::string(kInvalidWindowHandleText));
     if (!PostMessageW(window, WM_CLOSE, 0, 0)) return fail(window_error_text(GetLastError()));
     return ok_status();
   }
