@@ -39,9 +39,10 @@ struct ProbeWindow {
 
 // Two plain application windows, then kinds that are each skipped for one reason, or listed in
 // spite of one.
-const std::array<ProbeWindow, 8> kProbeWindows = {{
+const std::array<ProbeWindow, 9> kProbeWindows = {{
     {L"Zivo First", 0, false, 320, 200},
     {L"Zivo Second", 0, false, 320, 200},
+    {L"Zivo Half \xD800 Pair", 0, false, 320, 200},  // an unpaired surrogate
     {L"Zivo Tool", WS_EX_TOOLWINDOW, false, 320, 200},
     {L"Zivo Tool App", WS_EX_TOOLWINDOW | WS_EX_APPWINDOW, false, 320, 200},
     {L"Zivo Owned", 0, true, 320, 200},
@@ -250,10 +251,11 @@ TEST_F(Win32WindowListTest, ListsAnotherProcesssAppWindowsInFirstSeenOrder) {
            }) == static_cast<std::ptrdiff_t>(zivo_test::kProbeWindows.size());
   }));
   OpenWindows open(list_.get());
-  const auto first = child_windows(open, child.id(), 4);
+  const auto first = child_windows(open, child.id(), 5);
   std::vector<std::string> titles;
   for (const auto& window : first) titles.push_back(window.title);
-  std::vector<std::string> expected = {"Zivo First", "Zivo Second", "Zivo Tool App", "Zivo Owned App"};
+  std::vector<std::string> expected = {"Zivo First", "Zivo Second", "Zivo Half \xEF\xBF\xBD Pair", "Zivo Tool App",
+                                       "Zivo Owned App"};
   EXPECT_TRUE(std::is_permutation(titles.begin(), titles.end(), expected.begin(), expected.end()))
       << ::testing::PrintToString(titles);
 
@@ -275,7 +277,7 @@ TEST_F(Win32WindowListTest, ListsAnotherProcesssAppWindowsInFirstSeenOrder) {
 
   // Another window brought to the top changes the system's order, not the list's.
   SetWindowPos(zivo_test::window_of(first.back()), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  const auto second = child_windows(open, child.id(), 4);
+  const auto second = child_windows(open, child.id(), 5);
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].hwnd, first[i].hwnd) << i;
 }
@@ -350,7 +352,7 @@ TEST_F(Win32WindowListTest, ActivatesMinimizesRestoresAndClosesAnotherProcesssWi
   zivo_test::ChildProcess child(L"", zivo_test::kHelperTaskbarWindowsFlag);
   ASSERT_TRUE(child.started());
   OpenWindows open(list_.get());
-  const auto windows = child_windows(open, child.id(), 4);
+  const auto windows = child_windows(open, child.id(), 5);
   const auto* target = find_titled(windows, "Zivo Second");
   ASSERT_NE(target, nullptr);
   HWND window = zivo_test::window_of(*target);
@@ -361,7 +363,7 @@ TEST_F(Win32WindowListTest, ActivatesMinimizesRestoresAndClosesAnotherProcesssWi
   list_->focus_or_toggle(target->hwnd);
   EXPECT_TRUE(pump_until([&] { return IsIconic(window) != 0; })) << "not minimized";
   EXPECT_TRUE(pump_until([&] {
-    const auto listed = child_windows(open, child.id(), 4);
+    const auto listed = child_windows(open, child.id(), 5);
     const auto* again = find_titled(listed, "Zivo Second");
     return again != nullptr && again->is_minimized;
   }));
@@ -373,7 +375,7 @@ TEST_F(Win32WindowListTest, ActivatesMinimizesRestoresAndClosesAnotherProcesssWi
   ASSERT_TRUE(list_->close(target->hwnd).ok());
   EXPECT_TRUE(pump_until([&] { return IsWindow(window) == 0; })) << "not closed";
   // Only that window went; its siblings stay listed.
-  EXPECT_EQ(child_windows(open, child.id(), 3).size(), 3u);
+  EXPECT_EQ(child_windows(open, child.id(), 4).size(), 4u);
 
   for (std::int64_t bad : {std::int64_t{0}, target->hwnd, std::int64_t{0x7FFF0001}}) {
     const Status closed = list_->close(bad);
