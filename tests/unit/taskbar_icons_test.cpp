@@ -2,12 +2,14 @@
 #include <stb_image.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/common/base64.h"
 #include "core/icons/argb_icons.h"
 #include "core/icons/icon_cache.h"
+#include "core/icons/icon_paths.h"
 #include "core/icons/png_icon.h"
 
 namespace zivo {
@@ -178,6 +180,66 @@ TEST(IconCache, TheNinetySeventhKeyFirstEvictsHalf) {
   cache.insert("new", "v");
   EXPECT_EQ(cache.size(), 49u);
   EXPECT_EQ(cache.find("new"), "v");
+}
+
+TEST(IconPaths, ExpandsTheFirstReferenceOfEachKnownFolderIgnoringCase) {
+  const EnvironmentLookup environment = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "WINDIR") return "C:\\Windows";
+    if (name == "ProgramFiles(x86)") return "C:\\PF86";
+    if (name == "LOCALAPPDATA") return "C:\\Users\\ann\\AppData\\Local";
+    return std::nullopt;
+  };
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"%windir%\\system32\\shell32.dll", "C:\\Windows\\system32\\shell32.dll"},
+           {"%ProgramFiles(X86)%\\app\\a.ico", "C:\\PF86\\app\\a.ico"},
+           // only the first reference of a name; a name that is not set stays as written
+           {"%WINDIR%\\%WINDIR%", "C:\\Windows\\%WINDIR%"},
+           {"%APPDATA%\\x.ico", "%APPDATA%\\x.ico"},
+           // %ProgramFiles% is looked for before %ProgramFiles(x86)% and is not part of it
+           {"%ProgramFiles%\\x", "%ProgramFiles%\\x"},
+           {"%LocalAppData%\\%SystemRoot%\\y", "C:\\Users\\ann\\AppData\\Local\\%SystemRoot%\\y"},
+           {"%USERPROFILE%\\z", "%USERPROFILE%\\z"},
+           {"WINDIR\\%WINDIR", "WINDIR\\%WINDIR"}}) {
+    EXPECT_EQ(expand_icon_location(c.path, environment), c.expected) << c.path;
+  }
+}
+
+TEST(IconPaths, ClassicLimitCountsUtf16UnitsAndTheNul) {
+  EXPECT_TRUE(fits_classic_path_limit(std::string(259, 'a')));
+  EXPECT_FALSE(fits_classic_path_limit(std::string(260, 'a')));
+  // "é" is two UTF-8 bytes but one UTF-16 unit; U+1F600 is four bytes and two units.
+  std::string accented;
+  for (int i = 0; i < 259; ++i) accented += "\xC3\xA9";
+  EXPECT_TRUE(fits_classic_path_limit(accented));
+  std::string emoji;
+  for (int i = 0; i < 129; ++i) emoji += "\xF0\x9F\x98\x80";
+  EXPECT_TRUE(fits_classic_path_limit(emoji + "a"));
+  EXPECT_FALSE(fits_classic_path_limit(emoji + "ab"));
+}
+
+TEST(IconPaths, AliasesAndEmptyFilesAreNotLookedUp) {
+  struct Case {
+    const char* key;
+    std::optional<std::uintmax_t> size;
+    bool folder;
+    bool skipped;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"c:\\users\\ann\\appdata\\local\\microsoft\\windowsapps\\wt.exe", 12, false, true},
+           {"c:\\tools\\empty.exe", 0, false, true},
+           {"c:\\tools\\app.exe", 4096, false, false},
+           {"c:\\tools\\unreadable.exe", std::nullopt, false, false},
+           {"c:\\users\\ann\\documents", 0, true, false},  // folders report no size
+           {"c:\\microsoft\\windowsapps", 0, true, false}}) {  // the folder itself, no separator after
+    EXPECT_EQ(skip_icon_lookup(c.key, c.size, c.folder), c.skipped) << c.key;
+  }
+  EXPECT_TRUE(is_app_alias_path("C:\\Users\\Ann\\AppData\\Local\\Microsoft\\WindowsApps\\wt.exe"));
+  EXPECT_TRUE(is_shortcut_key("c:\\start menu\\app.lnk"));
+  EXPECT_FALSE(is_shortcut_key("c:\\app.lnk.exe"));
 }
 
 }  // namespace

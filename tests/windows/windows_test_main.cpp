@@ -103,6 +103,9 @@ int run_on_null_driver_desktop() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == zivo_test::kHelperWindowFlag) return zivo_test::run_helper_window();
   if (argc > 1 && std::string(argv[1]) == zivo_test::kHelperIdleFlag) return zivo_test::run_helper_idle();
+  if (argc > 1 && std::string(argv[1]) == zivo_test::kHelperTaskbarWindowsFlag) {
+    return zivo_test::run_helper_taskbar_windows();
+  }
   const bool relaunched = GetEnvironmentVariableW(kRelaunchedVariable, nullptr, 0) != 0;
   if (under_wine() && !relaunched) {
     restore_graphics_driver_left_by_a_killed_run();

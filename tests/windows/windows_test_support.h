@@ -11,12 +11,15 @@ namespace zivo_test {
 
 inline constexpr const char* kHelperWindowFlag = "--zivo-helper-window";
 inline constexpr const char* kHelperIdleFlag = "--zivo-helper-idle";
+inline constexpr const char* kHelperTaskbarWindowsFlag = "--zivo-helper-taskbar-windows";
 
 std::wstring own_executable();
 
 // Child modes: a visible popup window brought to the foreground, or a process that only waits.
 int run_helper_window();
 int run_helper_idle();
+// The window list's probe: top-level windows of every kind the listing tells apart.
+int run_helper_taskbar_windows();
 
 // Processes the calling thread's pending messages until `done` holds or the time is up.
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -12,6 +12,9 @@ inline constexpr int kTaskbarExpandedCanvas = 400;      // logical px, room for 
 inline constexpr int kTaskbarPlacementMargin = 16;          // logical px, for "left" and "right"
 // A work area lower than this would leave maximized windows unusable.
 inline constexpr int kMinWorkAreaHeight = 200;          // physical px
+// The settings broadcast after a work-area change skips hung windows at once and gives each slow
+// one this long.
+inline constexpr int kWorkAreaBroadcastTimeoutMs = 200;
 
 struct TaskbarPlacement {
   int x = 0, y = 0, width = 0, height = 0;  // physical px, relative to the primary screen

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/taskbar/running_window.h"
@@ -19,6 +20,10 @@ inline constexpr int kNativeTaskbarGuardPeriodMs = 600;
 inline constexpr std::uint64_t kTitleOnlyPushGapMs = 4000;
 // Above this many remembered paths the set starts over, so icons are sent again.
 inline constexpr std::size_t kSentIconPathLimit = 128;
+// A hung window's own icon is waited for this long per request (two requests at most).
+inline constexpr int kWindowIconRequestTimeoutMs = 40;
+// What close reports for a handle that names no window.
+inline constexpr std::string_view kInvalidWindowHandleText = "Invalid window handle";
 
 // Window handles in the order first seen. Not thread-safe: the caller holds one lock around
 // arrange().

@@ -261,6 +261,13 @@ struct WebView2Host::Impl : std::enable_shared_from_this<WebView2Host::Impl> {
       settings->put_AreDefaultContextMenusEnabled(FALSE);
     }
     fit_view(window);
+    // The taskbar view lives as long as the taskbar is enabled and shows little: keep it small.
+    if (details.label == kTaskbarLabel) {
+      ComPtr<ICoreWebView2_19> low_memory;
+      if (SUCCEEDED(window.webview->QueryInterface(IID_PPV_ARGS(&low_memory)))) {
+        low_memory->put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
+      }
+    }
 
     window.webview->AddWebResourceRequestedFilter(widen(webview2_page_filter()).c_str(),
                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
@@ -523,7 +530,10 @@ void WebView2Host::set_view_asleep(std::string_view label, bool asleep) {
     }
   } else {
     if (suspendable) suspendable->Resume();
-    if (low_memory) low_memory->put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL);
+    // The taskbar view keeps the low target it was built with.
+    if (low_memory && label != kTaskbarLabel) {
+      low_memory->put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL);
+    }
     if (window->controller && IsWindowVisible(window->hwnd)) window->controller->put_IsVisible(TRUE);
   }
 }
