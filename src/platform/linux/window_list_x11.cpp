@@ -196,12 +196,14 @@ class X11WindowList : public WindowList {
       if (!listed) return std::nullopt;
       if (!pids.empty()) who.exe_path = exe_of_pid(pids[0]);
     }
-    // No lock from here on: decoding and the theme's files take their time.
-    if (const auto best = best_argb_image(argb_images(data))) {
-      const BgraIcon icon = argb_to_bgra_icon(*best);
-      return icon_data_url(icon.width, icon.height, icon.bgra);
-    }
-    return app_icon_for(who);
+    // No lock from here on: decoding and the theme's files take their time. The application's
+    // theme icon comes first: window managers put a stand-in _NET_WM_ICON on windows that set
+    // none, and the theme's drawing is the one the rest of the desktop shows.
+    if (auto themed = app_icon_for(who)) return themed;
+    const auto best = best_argb_image(argb_images(data));
+    if (!best) return std::nullopt;
+    const BgraIcon icon = argb_to_bgra_icon(*best);
+    return icon_data_url(icon.width, icon.height, icon.bgra);
   }
 
   void focus_or_toggle(std::int64_t handle) override {

@@ -88,6 +88,9 @@ const std::string kProbeTitle = "Zivo Icon Probe";
   const char wm_class[] = "zivo-probe\0ZivoProbe";
   XChangeProperty(d, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(wm_class),
                   sizeof(wm_class));
+  // openbox names itself a little before it manages new windows; one mapped in between stays
+  // unmanaged for good.
+  usleep(300000);
   XMapWindow(d, w);
   XSync(d, False);
   for (;;) {
@@ -235,12 +238,15 @@ TEST_F(X11WindowListTest, AStoppedServerCostsTheListingNotAHang) {
   ASSERT_TRUE(wait_until([&] { return ours().size() == 3; }));
   const std::int64_t first = ours()[0].hwnd;
 
+  // Declared first, so that on a failed guard the server is resumed before the future's end
+  // waits for the stalled call.
+  std::future<std::tuple<WindowSnapshot, std::optional<std::string>, bool>> stalled;
   ASSERT_EQ(kill(xvfb_.pid(), SIGSTOP), 0);
   struct Resume {
     pid_t pid;
     ~Resume() { kill(pid, SIGCONT); }
   } resume{xvfb_.pid()};
-  auto stalled = std::async(std::launch::async, [&] {
+  stalled = std::async(std::launch::async, [&] {
     const WindowSnapshot snapshot = list_->snapshot();
     list_->focus_or_toggle(first);
     list_->show_desktop_toggle();
@@ -267,9 +273,13 @@ TEST_F(X11WindowListTest, AStoppedServerCostsTheListingNotAHang) {
 class X11AppIconTest : public X11WindowListTest {
  protected:
   void SetUp() override {
-    // Before anything reads the data folders: GLib and GTK keep them for the life of the process.
+    X11WindowListTest::SetUp();
+    // Before anything reads the data folders (GLib and GTK keep them for the life of the process),
+    // and after openbox has started, which has no use for them.
     data_ = fresh_folder("zivo-app-icons-");
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::filesystem::create_directories(data_ / "applications");
+    std::filesystem::create_directories(data_ / "icons" / "hicolor" / "48x48" / "apps");
     write_file(data_ / "applications" / "zivo-probe-exe.desktop",
                "[Desktop Entry]\nType=Application\nName=Probe by program\nExec=" + exe + " --probe %U\n"
                "Icon=zivo-probe-red\n");
@@ -282,7 +292,9 @@ class X11AppIconTest : public X11WindowListTest {
     write_file(data_ / "icons" / "hicolor" / "48x48" / "apps" / "zivo-probe-blue.png", solid_png(0x0000FF));
     setenv("XDG_DATA_HOME", (data_ / "home").c_str(), 1);
     setenv("XDG_DATA_DIRS", (data_.string() + ":/usr/share").c_str(), 1);
-    X11WindowListTest::SetUp();
+    ASSERT_EQ(std::string(g_get_system_data_dirs()[0]), data_.string())
+        << "GLib read the data folders earlier in this process: run this case in a process of its own, "
+           "as ctest does";
   }
   void TearDown() override {
     X11WindowListTest::TearDown();
@@ -306,7 +318,8 @@ TEST_F(X11AppIconTest, AWindowWithoutAnIconGetsItsApplicationsThemeIcon) {
   const Decoded by_program = decode_icon(*probe->icon_data_url);
   EXPECT_EQ(std::pair(by_program.width, by_program.height), std::pair(48, 48));
   EXPECT_EQ(by_program.colour, 0xFF0000u);
-  // The window's own icon: its class names the other entry, which wins over the executable.
+  // Asked by the window: its class names the other entry, which wins over the executable and over
+  // the stand-in icon openbox puts on windows that bring none.
   const auto by_class = list_->window_icon(probe->hwnd);
   ASSERT_TRUE(by_class.has_value());
   EXPECT_EQ(decode_icon(*by_class).colour, 0x0000FFu);
