@@ -1,5 +1,8 @@
 // The taskbar page end to end: the browser host's scripted window list feeds the real page, and
 // the window commands its clicks send are read back from the host.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
 import { expect, test, type Page } from "@playwright/test";
 import type { RunningWindowInfo } from "../src/bridge/records";
 import { debugWindows } from "./helpers/overlayHooks";
@@ -99,4 +102,40 @@ test("a setting changed in the customize panel reaches the stored document", asy
   await expect.poll(stored).toBe("never");
   await page.getByRole("button", { name: "Close panel" }).click();
   await expect(page.getByTestId("taskbar-capsule")).toHaveAttribute("data-mode", "none");
+});
+
+// What a desktop host reports when files are dragged over or dropped on a window.
+async function dropHook(hook: "drag-over" | "drop", body: object): Promise<void> {
+  const res = await fetch(host.base + "test/" + hook, { method: "POST", body: JSON.stringify(body) });
+  expect(res.status).toBe(204);
+}
+
+test("files dropped on the capsule become pinned items, a folder already pinned does not", async () => {
+  const scratch = mkdtempSync(path.join(tmpdir(), "zivo-taskbar-drop-"));
+  try {
+    const folder = path.join(scratch, "Projects");
+    mkdirSync(folder);
+    const file = path.join(scratch, "notes.txt");
+    const later = path.join(scratch, "later.sh");
+    writeFileSync(file, "x");
+    writeFileSync(later, "x");
+    const dropText = page.getByText("Drop app, shortcut, or folder to pin to Zivo Taskbar");
+    const pins = page.getByTestId("taskbar-pin");
+
+    await dropHook("drag-over", { label: "taskbar", over: true });
+    await expect(dropText).toBeVisible();
+    await dropHook("drop", { label: "taskbar", paths: [folder, file] });
+    await expect(dropText).toHaveCount(0);
+    await expect(pins).toHaveCount(2);
+    await expect(pins.nth(0)).toHaveAttribute("title", `Pinned: Projects (${folder})`);
+    await expect(pins.nth(1)).toHaveAttribute("title", `Pinned: notes (${file})`);
+
+    // One drop: the same folder in capitals, and a new file. Once the new file shows, the whole
+    // drop has been handled, and the folder was not pinned twice.
+    await dropHook("drop", { label: "taskbar", paths: [folder.toUpperCase(), later] });
+    await expect(pins).toHaveCount(3);
+    await expect(pins.nth(2)).toHaveAttribute("title", `Pinned: later (${later})`);
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
 });

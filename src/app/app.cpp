@@ -76,7 +76,8 @@ void App::add_features() {
   auto shelf = std::make_unique<ShelfFeature>(context_, platform_.clipboard, platform_.file_reveal, launcher_);
   shelf_ = shelf.get();
   features_.push_back(std::move(shelf));
-  auto taskbar = std::make_unique<TaskbarFeature>(context_, platform_.window_list, platform_.native_taskbar);
+  auto taskbar = std::make_unique<TaskbarFeature>(context_, platform_.window_list, platform_.native_taskbar,
+                                                  platform_.pill_windows);
   taskbar_ = taskbar.get();
   features_.push_back(std::move(taskbar));
   // The idle trim: about every 90 s while nothing is on screen.
@@ -143,13 +144,15 @@ void App::on_exit() {
   restore_all();
 }
 
-// Only the notch takes files for the shelf; the taskbar's drops are its own.
+// Files on the notch go to the shelf; files on the taskbar become pinned shortcuts.
 void App::on_drag_over(std::string_view label, bool over) {
   if (label == kNotchLabel) shelf_->on_drag_over(over);
+  if (label == kTaskbarLabel) taskbar_->on_drag_over(over);
 }
 
 void App::on_files_dropped(std::string_view label, std::vector<std::string> paths) {
   if (label == kNotchLabel) shelf_->on_drop(std::move(paths));
+  if (label == kTaskbarLabel) taskbar_->on_drop(std::move(paths));
 }
 
 Json App::debug_snapshot() {

@@ -39,6 +39,7 @@ class XvfbServer {
 
   bool running() const { return process_ && process_->started() && !display_.empty(); }
   const std::string& display() const { return display_; }
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   void shut_down() { process_.reset(); }
 
  private:

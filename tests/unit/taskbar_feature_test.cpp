@@ -1,6 +1,7 @@
 // The taskbar feature against an app whose window list and native taskbar are in memory.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -82,6 +83,21 @@ class MemoryNativeTaskbar : public NativeTaskbar {
   Guarded<ScreenArea> area{ScreenArea{0, 0, 1920, 1040}};
 };
 
+class RecordingPills : public PeekPillWindows {
+ public:
+  void show(PillKind kind, std::string, std::string, double) override {
+    std::lock_guard lock(mutex);
+    (kind == PillKind::kTaskbar ? taskbar : notch) = true;
+  }
+  void hide(PillKind kind) override {
+    std::lock_guard lock(mutex);
+    (kind == PillKind::kTaskbar ? taskbar : notch) = false;
+  }
+  std::mutex mutex;
+  bool notch = false;
+  bool taskbar = false;
+};
+
 WindowFacts facts(std::int64_t handle, std::string title, std::string path) {
   WindowFacts f;
   f.handle = handle;
@@ -131,6 +147,7 @@ class TaskbarFeatureTest : public ::testing::Test {
     AppPlatform platform{launcher_, memory_, startup_entry_};
     platform.window_list = &windows_;
     platform.native_taskbar = native;
+    platform.pill_windows = &pills_;
     app_ = std::make_unique<App>(shell_, platform, app_paths(folder_), default_state());
   }
   Result<Json> call(std::string_view cmd, const Json& args = Json::object()) {
@@ -158,6 +175,7 @@ class TaskbarFeatureTest : public ::testing::Test {
   MemoryStartupEntry startup_entry_;
   MemoryWindowList windows_;
   MemoryNativeTaskbar native_;
+  RecordingPills pills_;
   std::unique_ptr<App> app_;
 };
 
@@ -251,9 +269,15 @@ TEST_F(TaskbarFeatureTest, TheWindowIsBuiltLaterPlacedAtTheBottomAndGrowsOnce) {
   EXPECT_EQ((std::vector<int>{rect.y, rect.height}), (std::vector<int>{680, 400}));
   EXPECT_EQ(app_->state().taskbar_top, 680);
 
+  // The taskbar went to sleep and left its pill; disabling takes the pill away, not the notch's.
+  pills_.show(PillKind::kTaskbar, "#fff", "center", 1.0);
+  pills_.show(PillKind::kNotch, "#fff", "center", 1.0);
   ASSERT_TRUE(call("update_taskbar_config", {{"config", config(false, false)}}));
   ASSERT_TRUE(wait_for(shell_, [&] { return !shell_.has_window(kTaskbarLabel); }));
   EXPECT_EQ(app_->state().taskbar_canvas_height, 400);  // kept for the next build
+  std::lock_guard lock(pills_.mutex);
+  EXPECT_FALSE(pills_.taskbar);
+  EXPECT_TRUE(pills_.notch);
 }
 
 TEST_F(TaskbarFeatureTest, OpenWindowsAreFilteredOrderedAndGetCachedPathIcons) {
@@ -304,6 +328,54 @@ TEST_F(TaskbarFeatureTest, TheDutyPushesTheListToTheTaskbarOnChangeWithEachIconO
   EXPECT_TRUE(pushes()[1][0]["icon_data_url"].is_null());
   EXPECT_EQ(pushes()[1][1]["is_foreground"], true);
   app_->on_exit();
+}
+
+TEST_F(TaskbarFeatureTest, FilesDroppedOnTheTaskbarBecomeShortcutsOnce) {
+  const auto folder = folder_ / "Music";
+  std::filesystem::create_directories(folder);
+  write_file(folder_ / "notes.txt", "x");
+  const auto events = [&](std::string_view name) {
+    std::vector<std::pair<std::string, Json>> out;
+    for (const auto& d : shell_.deliveries()) {
+      const Json m = Json::parse(d.message);
+      if (m.value("event", "") == name) out.emplace_back(d.label, m["payload"]);
+    }
+    return out;
+  };
+  const auto shortcuts = [&] { return app_->store().snapshot().widgets.shortcuts; };
+  const std::size_t before = shortcuts().size();
+
+  app_->on_drag_over("taskbar", true);
+  app_->on_files_dropped("taskbar", {folder.string(), (folder_ / "notes.txt").string()});
+  ASSERT_TRUE(wait_for(shell_, [&] { return shortcuts().size() == before + 2; }));
+  const auto added = shortcuts();
+  EXPECT_EQ(added[before].kind, "folder");
+  EXPECT_EQ(added[before].name, "Music");
+  EXPECT_EQ(added[before].icon, (WidgetIconConfig{"lucide", "folder"}));
+  EXPECT_EQ(added[before + 1].kind, "app");
+  EXPECT_EQ(added[before + 1].name, "notes");
+  const auto drags = events("zivo://taskbar-drag-over");
+  ASSERT_EQ(drags.size(), 2u);
+  EXPECT_EQ(drags[0], (std::pair<std::string, Json>{"taskbar", true}));
+  EXPECT_EQ(drags[1], (std::pair<std::string, Json>{"taskbar", false}));
+  ASSERT_TRUE(wait_for(shell_, [&] { return !events("zivo://state-sync").empty(); }));
+  ASSERT_TRUE(wait_for(shell_, [&] {
+    auto saved = read_state_file(app_paths(folder_).state_file);
+    return saved && saved.value().widgets.shortcuts.size() == before + 2;
+  }));
+
+  // The same folder in other letters: nothing added, nothing announced. The drop on the notch
+  // stays the shelf's.
+  const std::size_t syncs = events("zivo://state-sync").size();
+  std::string upper = folder.string();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  app_->on_files_dropped("taskbar", {upper});
+  app_->on_files_dropped("main", {(folder_ / "notes.txt").string()});
+  ASSERT_TRUE(wait_for(shell_, [&] { return !events("zivo://shelf-updated").empty(); }));
+  EXPECT_EQ(shortcuts().size(), before + 2);
+  app_.reset();  // the pool runs every queued job before it goes, the drop's included
+  EXPECT_EQ(events("zivo://state-sync").size(), syncs);
+  EXPECT_EQ(events("zivo://taskbar-drag-over").size(), 3u);
 }
 
 }  // namespace

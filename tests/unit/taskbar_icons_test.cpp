@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/common/base64.h"
+#include "core/icons/app_icons.h"
 #include "core/icons/argb_icons.h"
 #include "core/icons/icon_cache.h"
 #include "core/icons/icon_paths.h"
@@ -240,6 +241,65 @@ TEST(IconPaths, AliasesAndEmptyFilesAreNotLookedUp) {
   EXPECT_TRUE(is_app_alias_path("C:\\Users\\Ann\\AppData\\Local\\Microsoft\\WindowsApps\\wt.exe"));
   EXPECT_TRUE(is_shortcut_key("c:\\start menu\\app.lnk"));
   EXPECT_FALSE(is_shortcut_key("c:\\app.lnk.exe"));
+}
+
+TEST(AppIcons, ExecLinesNameTheirProgram) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"gimp-2.10 %U", "gimp-2.10"},
+      {"/usr/bin/firefox-esr %u", "firefox-esr"},
+      {"\"/opt/My App/bin/my app\" --new", "my app"},
+      {"env GDK_BACKEND=x11 -u FOO /usr/bin/code --unity", "code"},
+      {"my\\ tool -x", "my tool"},
+      {"   ", ""},
+  };
+  for (const auto& [exec, name] : cases) EXPECT_EQ(exec_program_name(exec), name) << exec;
+}
+
+TEST(AppIcons, WindowClassBeatsIdWhichBeatsTheExecutable) {
+  const std::vector<DesktopEntryFacts> entries = {
+      {"by-exe.desktop", "", "probe-app %U", "", "exe-icon"},
+      {"org.example.Probe.desktop", "", "other", "", "id-icon"},
+      {"by-class.desktop", "ProbeWindow", "something-else", "", "class-icon"},
+      {"no-icon.desktop", "ProbeWindow", "probe-app", "", ""},
+      {"python-tool.desktop", "", "python3 /usr/share/tool/tool.py", "", "python-icon"},
+      {"absolute.desktop", "", "/opt/other/probe-app", "", "absolute-icon"},
+      {"tryexec.desktop", "", "launcher.sh", "/usr/bin/viewer", "tryexec-icon"},
+  };
+  struct Case {
+    AppIdentity who;
+    std::optional<std::size_t> entry;
+  };
+  const std::vector<Case> cases = {
+      {{"probe", "ProbeWindow", "/usr/bin/probe-app"}, 2},  // StartupWMClass, though an earlier entry runs it
+      {{"probe", "probe", "/usr/bin/probe-app"}, 1},        // id's last dotted part, any case
+      {{"x", "X", "/usr/bin/probe-app"}, 0},
+      {{"x", "X", "/opt/other/probe-app"}, 0},              // a plain Exec name matches any folder
+      {{"x", "X", "/usr/bin/python3"}, std::nullopt},       // an interpreter says nothing
+      {{"x", "X", "/usr/bin/viewer"}, 6},
+      {{"x", "X", ""}, std::nullopt},
+      {{"", "", "/usr/bin/unknown"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(best_desktop_entry(entries, c.who), c.entry) << c.who.wm_class << " " << c.who.exe_path;
+  }
+  // An absolute Exec must name this very executable.
+  EXPECT_EQ(best_desktop_entry({entries[5]}, {"", "", "/usr/bin/probe-app"}), std::nullopt);
+  EXPECT_EQ(best_desktop_entry({entries[5]}, {"", "", "/opt/other/probe-app"}), 0u);
+}
+
+TEST(AppIcons, LoadedRowsBecomeCappedBgraWithOpaqueRgb) {
+  // 2 x 2 RGB with a padded stride: red, green / blue, white.
+  const std::vector<std::uint8_t> rgb = {255, 0, 0, 0, 255, 0, 9, 9, 0, 0, 255, 255, 255, 255};
+  const auto icon = rgba_rows_to_icon(2, 2, 8, 3, rgb.data(), rgb.size());
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->bgra, (std::vector<std::uint8_t>{0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255}));
+  const std::vector<std::uint8_t> rgba(128 * 4 * 96, 0x40);
+  const auto big = rgba_rows_to_icon(128, 96, 128 * 4, 4, rgba.data(), rgba.size());
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(std::pair(big->width, big->height), std::pair(64, 48));
+  EXPECT_FALSE(rgba_rows_to_icon(2, 2, 8, 3, rgb.data(), rgb.size() - 1));  // short of the last row
+  EXPECT_FALSE(rgba_rows_to_icon(2, 2, 5, 3, rgb.data(), rgb.size()));      // stride below a row
+  EXPECT_FALSE(rgba_rows_to_icon(2, 2, 8, 2, rgb.data(), rgb.size()));
 }
 
 }  // namespace

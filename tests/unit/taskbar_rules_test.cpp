@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/taskbar/drop_shortcuts.h"
 #include "core/taskbar/running_window.h"
 #include "core/taskbar/taskbar_window.h"
 #include "core/taskbar/window_list.h"
@@ -204,6 +205,38 @@ TEST(TaskbarPlacement, BottomEdgePerPositionScaleAndCanvas) {
   }
   EXPECT_EQ(full_work_area(1920, 1080), (ScreenArea{0, 0, 1920, 1080}));
   EXPECT_EQ(full_work_area(800, 150), (ScreenArea{0, 0, 800, 200}));
+}
+
+TEST(DropShortcuts, NamesComeFromTheStemThenTheFileName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/ana/Music", "Music"},
+      {"/home/ana/report.final.pdf", "report.final"},
+      {"C:\\Tools\\App.EXE", "App"},
+      {"/home/ana/Projects/", "Projects"},  // trailing separator
+      {"/home/ana/.bashrc", ".bashrc"},     // a hidden name, not an extension
+      {"/", "Shortcut"},
+      {"C:\\", "Shortcut"},
+      {"/home/..", "Shortcut"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(drop_shortcut_name(path), name) << path;
+}
+
+TEST(DropShortcuts, AddsNewTargetsOnceWithFolderOrAppKind) {
+  std::vector<AppShortcut> shortcuts = {AppShortcut{"sc-1", "Music", "/home/ana/Music", "folder", std::nullopt}};
+  const std::vector<DroppedPath> dropped = {
+      {" /HOME/ana/music ", true},          // already pinned, other case and spaces
+      {"/home/ana/Docs", true},
+      {"/usr/bin/gimp", false},
+      {"/home/ana/docs", true},             // an earlier drop of this batch
+      {"   ", false},
+  };
+  EXPECT_EQ(add_drop_shortcuts(shortcuts, dropped, 1700000000123), 2u);
+  ASSERT_EQ(shortcuts.size(), 3u);
+  EXPECT_EQ(shortcuts[1], (AppShortcut{"sc-drop-1700000000123-1", "Docs", "/home/ana/Docs", "folder",
+                                       WidgetIconConfig{"lucide", "folder"}}));
+  EXPECT_EQ(shortcuts[2], (AppShortcut{"sc-drop-1700000000123-2", "gimp", "/usr/bin/gimp", "app",
+                                       WidgetIconConfig{"lucide", "rocket"}}));
+  EXPECT_EQ(add_drop_shortcuts(shortcuts, {{"/usr/bin/GIMP", false}}, 5), 0u);
 }
 
 }  // namespace

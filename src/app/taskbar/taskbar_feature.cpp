@@ -1,8 +1,13 @@
 #include "app/taskbar/taskbar_feature.h"
 
+#include <filesystem>
+
+#include "app/unix_clock.h"
+
 #include "core/events/event_names.h"
 #include "core/shell/windows.h"
 #include "core/status_loop/status_loop.h"
+#include "core/taskbar/drop_shortcuts.h"
 
 namespace zivo {
 namespace {
@@ -42,9 +47,10 @@ class WindowListDuty : public StatusDuty {
 
 }  // namespace
 
-TaskbarFeature::TaskbarFeature(AppContext& ctx, WindowList* windows, NativeTaskbar* native)
+TaskbarFeature::TaskbarFeature(AppContext& ctx, WindowList* windows, NativeTaskbar* native, PeekPillWindows* pills)
     : ctx_(ctx),
       windows_(windows),
+      pills_(pills),
       open_windows_(windows),
       native_(native, ctx.paths.data_folder / kNativeTaskbarRecoveryFile,
               [&diag = ctx.diag](const std::string& line) { diag.append(line); }) {
@@ -164,6 +170,8 @@ void TaskbarFeature::apply(const TaskbarConfig& config) {
     }
   } else {
     if (ctx_.shell.has_window(kTaskbarLabel)) ctx_.shell.close_window(kTaskbarLabel);
+    // A pill left from a sleeping taskbar would mark a window that no longer exists.
+    if (pills_ != nullptr) pills_->hide(PillKind::kTaskbar);
     push_reset_ = true;
   }
   apply_native_async(config);
@@ -200,6 +208,30 @@ void TaskbarFeature::apply_native(const TaskbarConfig& config) {
   }
   native_.show();
   native_.restore_work_area();
+}
+
+void TaskbarFeature::on_drag_over(bool over) { ctx_.bus.emit_to(kTaskbarLabel, events::kTaskbarDragOver, Json(over)); }
+
+void TaskbarFeature::on_drop(std::vector<std::string> paths) {
+  on_drag_over(false);
+  if (paths.empty()) return;
+  // Whether each path is a folder is file I/O: on a worker, before the document's lock is taken.
+  ctx_.pool.submit([this, paths = std::move(paths)] {
+    std::vector<DroppedPath> dropped;
+    for (const std::string& path : paths) {
+      std::error_code error;
+      dropped.push_back({path, std::filesystem::is_directory(path, error)});
+    }
+    std::size_t added = 0;
+    ctx_.store.edit([&](ZivoPersistedState& state) {
+      added = add_drop_shortcuts(state.widgets.shortcuts, dropped, unix_ms_now());
+    });
+    if (added == 0) return;
+    ctx_.store.announce();
+    ctx_.store.write_async([&diag = ctx_.diag](Status written) {
+      if (!written) diag.append("taskbar drop save failed: " + written.error());
+    });
+  });
 }
 
 void TaskbarFeature::restore_all() { native_.restore_all(); }

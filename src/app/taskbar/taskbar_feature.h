@@ -11,6 +11,7 @@
 #include "app/taskbar/open_windows.h"
 #include "core/taskbar/window_list.h"
 #include "ports/native_taskbar.h"
+#include "ports/peek_pill_windows.h"
 #include "ports/window_list.h"
 
 namespace zivo {
@@ -19,8 +20,8 @@ inline constexpr std::chrono::milliseconds kLazyTaskbarBuildDelay{350};
 
 class TaskbarFeature : public Feature {
  public:
-  // Either port may be null: no windows are listed, nothing native is hidden.
-  TaskbarFeature(AppContext& ctx, WindowList* windows, NativeTaskbar* native);
+  // Any port may be null: no windows are listed, nothing native is hidden, no pill is shown.
+  TaskbarFeature(AppContext& ctx, WindowList* windows, NativeTaskbar* native, PeekPillWindows* pills = nullptr);
   ~TaskbarFeature() override;
 
   void setup() override;
@@ -36,6 +37,9 @@ class TaskbarFeature : public Feature {
   void disable_and_save(bool announce_state, std::function<void(Status)> done);
   // Places the taskbar window from the stored position and canvas height; event-loop thread.
   void place_window();
+  // Files dragged over or dropped on the taskbar window; event-loop thread.
+  void on_drag_over(bool over);
+  void on_drop(std::vector<std::string> paths);
 
  private:
   void add_commands();
@@ -49,6 +53,7 @@ class TaskbarFeature : public Feature {
 
   AppContext& ctx_;
   WindowList* windows_;
+  PeekPillWindows* pills_;
   OpenWindows open_windows_;
   NativeTaskbarControl native_;
   std::unique_ptr<DelayedTask> lazy_build_;

@@ -16,6 +16,9 @@ namespace zivo {
 inline constexpr std::size_t kMaxListedWindows = 28;
 inline constexpr int kWindowListPeriodMs = 1200;
 inline constexpr int kNativeTaskbarGuardPeriodMs = 600;
+// How long one listing or one window action waits for the display server's answers in all; a
+// server that stops answering costs the listing what it had not read by then, never a hang.
+inline constexpr int kWindowServerReplyBudgetMs = 500;
 // A title change alone is pushed at most this often.
 inline constexpr std::uint64_t kTitleOnlyPushGapMs = 4000;
 // Above this many remembered paths the set starts over, so icons are sent again.
