@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
+#include "core/taskbar/window_list.h"
+
 namespace zivo {
-namespace {
-
-constexpr std::string_view kInvalidHandle = "Invalid window handle";
-
-}  // namespace
 
 Status ScriptedWindowList::set_windows(const Json& list) {
   auto windows = running_windows_from_json(list);
@@ -45,7 +42,7 @@ void ScriptedWindowList::focus_or_toggle(std::int64_t handle) {
 Status ScriptedWindowList::close(std::int64_t handle) {
   std::lock_guard lock(mutex_);
   actions_.push_back({{"cmd", "close_window"}, {"hwnd", handle}});
-  if (std::erase_if(windows_, [&](const auto& w) { return w.hwnd == handle; }) == 0) return fail(std::string(kInvalidHandle));
+  if (std::erase_if(windows_, [&](const auto& w) { return w.hwnd == handle; }) == 0) return fail(std::string(kInvalidWindowHandleText));
   return ok_status();
 }
 

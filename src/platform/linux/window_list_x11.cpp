@@ -42,7 +42,6 @@ using CallStatus = Status;  // Xlib defines Status as a macro
 namespace zivo {
 namespace {
 
-constexpr std::string_view kInvalidHandle = "Invalid window handle";
 // Upper bounds on what one property read may bring over, in 32-bit units.
 constexpr std::uint32_t kMaxTitleUnits = 1 << 16;  // 256 KB of title
 constexpr std::uint32_t kMaxIconUnits = 1 << 20;   // 4 MB of icons
@@ -228,11 +227,11 @@ class X11WindowList : public WindowList {
 
   CallStatus close(std::int64_t handle) override {
     std::lock_guard lock(mutex_);
-    if (!ready() || handle <= 0 || handle > UINT32_MAX) return fail(std::string(kInvalidHandle));
+    if (!ready() || handle <= 0 || handle > UINT32_MAX) return fail(std::string(kInvalidWindowHandleText));
     const auto window = static_cast<xcb_window_t>(handle);
     XAnswers answers(connection_);
     auto clients = ask(root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, kMaxListUnits);
-    if (!contains(values32(take(answers, clients), XCB_ATOM_WINDOW), window)) return fail(std::string(kInvalidHandle));
+    if (!contains(values32(take(answers, clients), XCB_ATOM_WINDOW), window)) return fail(std::string(kInvalidWindowHandleText));
     send_to_root(window, atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, 2, 0});
     return ok_status();
   }
