@@ -571,6 +571,10 @@ Status DesktopHost::create_window(const WindowSpec& details) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The pages are small and mostly still: painting them on the CPU needs no GL context or shader
+  // compiler in the web process (about 60 MB less at rest, and a first frame in tens of milliseconds
+  // instead of seconds where GL is software).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   // Later windows share the first one's web process, as the one-renderer rule of the pages asks.
   const Impl::Window* first = self.find(kNotchLabel);
