@@ -639,8 +639,10 @@ TEST(DesktopHostLoop, HidingAWindowHidesItsPageAndShowingItShowsItAgain) {
       log.push_back(seen);
       const auto shown = std::count(log.begin(), log.end(), std::string("visible"));
       if (seen == "visible" && shown == 1) host->hide_window(kNotchLabel);
-      if (seen == "hidden") host->show_window(kNotchLabel);
-      if (seen == "visible" && shown == 2) host->quit(0);
+      if (seen == "hidden" && std::count(log.begin(), log.end(), seen) == 1) host->show_window(kNotchLabel);
+      // Hidden again before the end: no window titled Zivo may stay mapped for the next tests.
+      if (seen == "visible" && shown == 2) host->hide_window(kNotchLabel);
+      if (seen == "hidden" && std::count(log.begin(), log.end(), seen) == 2) host->quit(0);
     }
   } bridge;
   bridge.host = &host;
@@ -653,7 +655,7 @@ TEST(DesktopHostLoop, HidingAWindowHidesItsPageAndShowingItShowsItAgain) {
   ended = true;
   watchdog.join();
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(bridge.log, (std::vector<std::string>{"setup", "visible", "hidden", "visible", "exit"}));
+  EXPECT_EQ(bridge.log, (std::vector<std::string>{"setup", "visible", "hidden", "visible", "hidden", "exit"}));
   std::error_code ignored;
   fs::remove_all(page, ignored);
 }
