@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -615,6 +616,49 @@ TEST(DesktopHostChoice, HostFollowsTheFlagAndTheDisplay) {
 }
 
 // --- the bridge, the schemes and the quit path, seen from inside a page ---------------------------
+
+// The notch page stops its timers while its window is hidden; that relies on the host's hide
+// reaching the page as document visibility.
+TEST(DesktopHostLoop, HidingAWindowHidesItsPageAndShowingItShowsItAgain) {
+  require_display();
+  const fs::path page = fs::temp_directory_path() / ("zivo-visibility-page-" + std::to_string(getpid()));
+  fs::create_directories(page);
+  std::ofstream(page / "index.html") << "<!doctype html><title>visibility</title><script src=\"probe.js\"></script>";
+  std::ofstream(page / "probe.js")
+      << "const say = () => window.webkit.messageHandlers.zivo.postMessage("
+         "JSON.stringify({emit: 'zivo://probe', payload: document.visibilityState}));\n"
+         "document.addEventListener('visibilitychange', say);\n"
+         "if (document.visibilityState === 'visible') say();\n";
+  DesktopHost host({.page_dir = page, .own_windows = nullptr});
+  ASSERT_TRUE(host.start().ok());
+
+  struct VisibilityBridge : LoggingBridge {
+    DesktopHost* host = nullptr;
+    void on_emit(std::string_view, std::string_view, const Json& payload) override {
+      const std::string seen = payload.is_string() ? payload.get<std::string>() : payload.dump();
+      log.push_back(seen);
+      const auto shown = std::count(log.begin(), log.end(), std::string("visible"));
+      if (seen == "visible" && shown == 1) host->hide_window(kNotchLabel);
+      if (seen == "hidden" && std::count(log.begin(), log.end(), seen) == 1) host->show_window(kNotchLabel);
+      // Hidden again before the end: no window titled Zivo may stay mapped for the next tests.
+      if (seen == "visible" && shown == 2) host->hide_window(kNotchLabel);
+      if (seen == "hidden" && std::count(log.begin(), log.end(), seen) == 2) host->quit(0);
+    }
+  } bridge;
+  bridge.host = &host;
+  bridge.setup = [&] { ASSERT_TRUE(host.create_window(notch_window_spec()).ok()); };
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    if (!wait_until([&] { return ended.load(); }, 30s)) host.quit(1);
+  });
+  const int code = host.run(bridge);
+  ended = true;
+  watchdog.join();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(bridge.log, (std::vector<std::string>{"setup", "visible", "hidden", "visible", "hidden", "exit"}));
+  std::error_code ignored;
+  fs::remove_all(page, ignored);
+}
 
 TEST(DesktopBridge, PageCallsEmitsFetchesMediaAndQuitsThroughTheHost) {
   require_display();

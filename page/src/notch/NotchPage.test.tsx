@@ -441,6 +441,37 @@ describe("memory trims", () => {
   });
 });
 
+describe("a hidden page", () => {
+  let visibility: DocumentVisibilityState = "visible";
+  const show = (next: DocumentVisibilityState) => {
+    visibility = next;
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  beforeEach(() => {
+    visibility = "visible";
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => visibility });
+  });
+  afterEach(() => {
+    delete (document as { visibilityState?: unknown }).visibilityState;
+  });
+
+  it("renders nothing for the clock while hidden and shows the right minute as soon as it shows", async () => {
+    const { ctl } = await started();
+    const renders = vi.fn();
+    ctl.subscribe(renders);
+    show("hidden");
+    await vi.advanceTimersByTimeAsync(10 * 60_000);
+    expect(renders).not.toHaveBeenCalled();
+    expect(ctl.state.clock.getMinutes()).toBe(5);
+
+    show("visible");
+    expect(ctl.state.clock.getMinutes()).toBe(15);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(ctl.state.clock.getMinutes()).toBe(16);
+    ctl.stop();
+  });
+});
+
 describe("the page", () => {
   const dom = testRoot();
 

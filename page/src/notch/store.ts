@@ -6,6 +6,7 @@ import { createContext } from "preact";
 import { useContext } from "preact/hooks";
 import type { CommandArgsParam, CommandName, CommandResult } from "../bridge/commands";
 import type { EventName, EventPayload } from "../bridge/events";
+import { visibleInterval } from "../common/pageVisibility";
 import type {
   AppContextEvent,
   AudioState,
@@ -305,7 +306,7 @@ export class NotchController implements NotchStore {
   private peekTimer: ReturnType<typeof setTimeout> | undefined;
   private trimCollapsedTimer: ReturnType<typeof setTimeout> | undefined;
   private trimQuietTimer: ReturnType<typeof setTimeout> | undefined;
-  private clockTimer: ReturnType<typeof setInterval> | undefined;
+  private stopClock: () => void = () => undefined;
   private loadTimer: ReturnType<typeof setTimeout> | undefined;
   /** A `get_persisted_state` has succeeded: from now on edits are saved. */
   private documentLoaded = false;
@@ -342,7 +343,8 @@ export class NotchController implements NotchStore {
     this.subscribeEvents();
     const ctx = this.featureContext();
     for (const feature of kNotchFeatures) feature(ctx);
-    this.clockTimer = setInterval(() => {
+    // Checked at once when a hidden page shows again, so a waking clock is never a minute behind.
+    this.stopClock = visibleInterval(() => {
       const now = new Date();
       const shown = this.state.clock;
       if (now.getMinutes() !== shown.getMinutes() || now.getHours() !== shown.getHours()) this.commit({ clock: now });
@@ -363,7 +365,7 @@ export class NotchController implements NotchStore {
     for (const off of this.unlisteners) off();
     this.unlisteners = [];
     for (const t of [this.ocTimer, this.peekTimer, this.trimCollapsedTimer, this.trimQuietTimer, this.loadTimer]) clearTimeout(t);
-    clearInterval(this.clockTimer);
+    this.stopClock();
     this.listeners.clear();
   }
 

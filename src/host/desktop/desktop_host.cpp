@@ -125,6 +125,14 @@ struct WindowTarget {
 
 void free_target(gpointer data, GClosure*) { delete static_cast<WindowTarget*>(data); }
 
+WebKitSettings* page_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  return settings;
+}
+
 }  // namespace
 
 struct DesktopHost::Impl : std::enable_shared_from_this<DesktopHost::Impl> {
@@ -143,6 +151,15 @@ struct DesktopHost::Impl : std::enable_shared_from_this<DesktopHost::Impl> {
   PageBridge* bridge = nullptr;  // set before the loop runs, cleared after the workers are drained
   GMainLoop* loop = nullptr;
   WebKitWebContext* context = nullptr;
+  // Launches the web process while the app builds its services; the first window's view joins it.
+  WebKitWebView* warm_view = nullptr;
+
+  void drop_warm_view() {
+    if (warm_view == nullptr) return;
+    gtk_widget_destroy(GTK_WIDGET(warm_view));
+    g_object_unref(warm_view);
+    warm_view = nullptr;
+  }
   GThreadPool* workers = nullptr;
 
   // Loop thread only.
@@ -404,6 +421,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : impl_(std::make_shared<Im
 DesktopHost::~DesktopHost() {
   for (auto& [label, window] : impl_->windows) gtk_widget_destroy(window.window);
   impl_->windows.clear();
+  impl_->drop_warm_view();
   if (impl_->workers != nullptr) g_thread_pool_free(impl_->workers, FALSE, TRUE);
   if (impl_->context != nullptr) g_object_unref(impl_->context);
   if (impl_->loop != nullptr) g_main_loop_unref(impl_->loop);
@@ -419,6 +437,11 @@ Status DesktopHost::start() {
   }
   // The overlay's pointer, input shapes and pill windows are X11; under Wayland that is XWayland.
   gdk_set_allowed_backends("x11");
+  // The pages are small: their tiles are painted on the CPU and only composited with GL. Skia's GL
+  // painting compiles a shader per kind of drawing first, which where GL is software (llvmpipe)
+  // held the first pill back by seconds and kept its compiler's memory. Set before GTK starts a
+  // thread; a user's own choice stands.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   trace_phase("host");
   if (!gtk_init_check(nullptr, nullptr)) return fail(std::string(kNoDisplay));
   trace_phase("gtk");
@@ -442,6 +465,11 @@ Status DesktopHost::start() {
                                          nullptr);
 
   self.workers = g_thread_pool_new(&Impl::answer_scheme_job, &self, kSchemeWorkers, FALSE, nullptr);
+  WebKitSettings* settings = page_settings();
+  self.warm_view = WEBKIT_WEB_VIEW(
+      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self.context, "settings", settings, nullptr)));
+  g_object_unref(settings);
+  webkit_web_view_load_uri(self.warm_view, "about:blank");
   self.loop = g_main_loop_new(nullptr, FALSE);
   self.started = true;
   return ok_status();
@@ -567,16 +595,14 @@ Status DesktopHost::create_window(const WindowSpec& details) {
   g_signal_connect_data(content, message_signal.c_str(), G_CALLBACK(&Impl::on_script_message),
                         new WindowTarget{impl_, details.label}, &free_target, GConnectFlags{});
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  WebKitSettings* settings = page_settings();
 
   // Later windows share the first one's web process, as the one-renderer rule of the pages asks.
   const Impl::Window* first = self.find(kNotchLabel);
+  WebKitWebView* related = first != nullptr ? first->view : self.warm_view;
   GObject* view_object =
-      first != nullptr
-          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first->view, "user-content-manager", content,
+      related != nullptr
+          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content,
                                   "settings", settings, nullptr))
           : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self.context, "user-content-manager", content,
                                   "settings", settings, nullptr));
@@ -641,6 +667,8 @@ Status DesktopHost::create_window(const WindowSpec& details) {
 
   webkit_web_view_load_uri(view, desktop_page_url(details.url).c_str());
   if (details.label == kNotchLabel) trace_phase("view");
+  // The first page now holds the web process.
+  self.drop_warm_view();
   if (details.visible) {
     // Mapped after the set-up step has placed it, so it never flashes at the screen's corner.
     self.windows.at(details.label).pending_show = true;

@@ -2,6 +2,7 @@
 
 import { useEffect, useState } from "preact/hooks";
 import { mediaAddress } from "../../bridge/mediaAddress";
+import { whileVisible } from "../../common/pageVisibility";
 import { clockText } from "../clockText";
 
 export interface IdleEyesProps {
@@ -27,21 +28,24 @@ function useBlink(style: string): boolean {
   const [closed, setClosed] = useState(false);
   useEffect(() => {
     if (!(style in kBlinkSquash)) return;
-    let timer = 0;
-    const wait = () => {
-      timer = window.setTimeout(() => {
-        setClosed(true);
+    // A hidden page blinks for no one; the eyes open and wait again when it shows.
+    return whileVisible(() => {
+      let timer = 0;
+      const wait = () => {
         timer = window.setTimeout(() => {
-          setClosed(false);
-          wait();
-        }, kBlinkHoldMs);
-      }, kBlinkMinMs + Math.random() * kBlinkSpreadMs);
-    };
-    wait();
-    return () => {
-      window.clearTimeout(timer);
-      setClosed(false);
-    };
+          setClosed(true);
+          timer = window.setTimeout(() => {
+            setClosed(false);
+            wait();
+          }, kBlinkHoldMs);
+        }, kBlinkMinMs + Math.random() * kBlinkSpreadMs);
+      };
+      wait();
+      return () => {
+        window.clearTimeout(timer);
+        setClosed(false);
+      };
+    });
   }, [style]);
   return closed;
 }

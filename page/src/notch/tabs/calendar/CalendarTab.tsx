@@ -4,6 +4,7 @@
 import { CalendarDays, Clock, Link, Plus, RefreshCw, Trash2, X } from "lucide-preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { CalendarEvent } from "../../../bridge/records";
+import { visibleInterval } from "../../../common/pageVisibility";
 import type { TabViewProps } from "../../panel/tabs/registry";
 import { useNotch } from "../../store";
 import { fetchCalendarFeed, openCalendarLink } from "./calendarFeed";
@@ -214,8 +215,7 @@ export function CalendarTab(_props: TabViewProps) {
 
   useEffect(() => {
     if (!isToday) return;
-    const timer = setInterval(() => setNow(new Date()), 1000);
-    return () => clearInterval(timer);
+    return visibleInterval(() => setNow(new Date()), 1000);
   }, [isToday]);
 
   const entries = eventsForDay(local, feed.events, selectedIso, todayIso);

@@ -3,6 +3,7 @@
 // the DOM, so the bands arriving eight times a second never re-render the page.
 
 import { useEffect, useRef } from "preact/hooks";
+import { whileVisible } from "../../../common/pageVisibility";
 import {
   barInput,
   barOpacity,
@@ -44,7 +45,7 @@ export function LiveBars({ peak, active, accent = "var(--zivo-accent)", album = 
     if (!active) return;
     const heights: number[] = new Array(kBarCount).fill(kBarRestScale);
     const drawn: number[] = new Array(kBarCount).fill(-1);
-    let last = Date.now();
+    let last = 0;
     const step = () => {
       const now = Date.now();
       const dt = stepSeconds(now - last);
@@ -58,9 +59,13 @@ export function LiveBars({ peak, active, accent = "var(--zivo-accent)", album = 
         bar.style.opacity = barOpacity(heights[n]).toFixed(3);
       }
     };
-    step();
-    const timer = setInterval(step, kBarTickMs);
-    return () => clearInterval(timer);
+    // A hidden pill (full screen, gaming) moves no bars; on showing they start from the sound of now.
+    return whileVisible(() => {
+      last = Date.now();
+      step();
+      const timer = setInterval(step, kBarTickMs);
+      return () => clearInterval(timer);
+    });
   }, [active, buffer]);
 
   return (

@@ -183,6 +183,30 @@ describe("the notch page's lyrics", () => {
     ctl.stop();
   });
 
+  it("a hidden page keeps no line timer and shows the line of now as soon as it shows", async () => {
+    let visibility: DocumentVisibilityState = "visible";
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => visibility });
+    const show = (next: DocumentVisibilityState) => {
+      visibility = next;
+      document.dispatchEvent(new Event("visibilitychange"));
+    };
+    try {
+      const ctl = start(playing());
+      await vi.advanceTimersByTimeAsync(0);
+      expect(pillLineText(ctl.state)).toBe("Line 1");
+      show("hidden");
+      await vi.advanceTimersByTimeAsync(4500);
+      expect(pillLineText(ctl.state)).toBe("Line 1");
+      show("visible");
+      expect(pillLineText(ctl.state)).toBe("Line 2");
+      await vi.advanceTimersByTimeAsync(600);
+      expect(pillLineText(ctl.state)).toBe("Line 3");
+      ctl.stop();
+    } finally {
+      delete (document as { visibilityState?: unknown }).visibilityState;
+    }
+  });
+
   it("applies offset deltas, stores them, and feeds the floating card only while it floats", async () => {
     const ctl = start(playing({ position_secs: 2.9 }));
     await vi.advanceTimersByTimeAsync(0);

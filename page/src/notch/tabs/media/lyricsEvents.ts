@@ -4,6 +4,7 @@
 // floating card.
 
 import type { MediaSnapshot } from "../../../bridge/records";
+import { onPageVisibility, pageHidden } from "../../../common/pageVisibility";
 import type { FeatureContext, NotchFeature } from "../../features";
 import { albumPalette } from "./albumPalette";
 import {
@@ -80,6 +81,8 @@ export function createLyricsFeature(now: () => number = () => performance.now())
       const index = currentLyricIndex(lines, position, s.lyricOffset);
       if (index !== s.lyricIndex) ctx.commit({ lyricIndex: index });
       if (!s.media.is_playing || !s.media.has_session || lines.length === 0) return;
+      // A hidden pill shows no line: the next one is found when the page shows again.
+      if (pageHidden()) return;
       const due = msUntilNextLine(lines, position, s.lyricOffset);
       // A few milliseconds late rather than early: the line's time must have come when it fires.
       timer = setTimeout(tick, due === null ? kCollapsedTickMs : Math.min(kCollapsedTickMs, due + 4));
@@ -151,6 +154,10 @@ export function createLyricsFeature(now: () => number = () => performance.now())
     });
 
     ctx.assign({ lyricOffset: readStoredOffset(storage()) });
+    onPageVisibility((hidden) => {
+      if (hidden) clearTimeout(timer);
+      else tick();
+    });
 
     ctx.listen("zivo://lyrics-offset-delta", (delta) => adjustLyricOffset(Number(delta)));
   };

@@ -2,6 +2,7 @@
 // on screen (the card mounts only while the panel shows it).
 
 import { useEffect, useRef, useState } from "preact/hooks";
+import { visibleInterval } from "../../../common/pageVisibility";
 import type { MediaSnapshot } from "../../../bridge/records";
 import { anchorOf, kLiveTickMs, livePosition, needsNewAnchor, type PositionAnchor } from "./mediaTimeline";
 
@@ -12,8 +13,7 @@ export function useLivePosition(media: MediaSnapshot, now: () => number = () => 
   const running = media.is_playing && media.has_session;
   useEffect(() => {
     if (!running) return;
-    const timer = setInterval(() => setTick((n) => n + 1), kLiveTickMs);
-    return () => clearInterval(timer);
+    return visibleInterval(() => setTick((n) => n + 1), kLiveTickMs);
   }, [running]);
   return livePosition(anchor.current!, media, now());
 }

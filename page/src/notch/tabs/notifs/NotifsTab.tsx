@@ -4,6 +4,7 @@
 
 import { Bell, BellOff, EyeOff, Trash2 } from "lucide-preact";
 import { useEffect, useState } from "preact/hooks";
+import { visibleInterval } from "../../../common/pageVisibility";
 import type { WinNotification } from "../../../bridge/records";
 import type { ZivoThemeConfig } from "../../../state/types";
 import type { TabViewProps } from "../../panel/tabs/registry";
@@ -127,8 +128,7 @@ export function NotifsPanel({ notifications, theme, onThemeUpdate, onClearAll, n
 function useMinuteClock(): number {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
-    const timer = setInterval(() => setNow(Date.now()), 30_000);
-    return () => clearInterval(timer);
+    return visibleInterval(() => setNow(Date.now()), 30_000);
   }, []);
   return now;
 }

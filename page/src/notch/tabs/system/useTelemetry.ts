@@ -3,6 +3,7 @@
 
 import { useEffect, useRef } from "preact/hooks";
 import { invoke } from "../../../bridge/client";
+import { visibleInterval } from "../../../common/pageVisibility";
 import { useNotch } from "../../store";
 import { kTelemetryPollMs } from "./systemTab";
 
@@ -22,10 +23,10 @@ export function useTelemetry(): () => void {
     alive.current = true;
     if (!state.insideShell) return;
     refresh.current();
-    const timer = setInterval(() => refresh.current(), kTelemetryPollMs);
+    const stop = visibleInterval(() => refresh.current(), kTelemetryPollMs);
     return () => {
       alive.current = false;
-      clearInterval(timer);
+      stop();
     };
   }, [state.insideShell]);
   return () => refresh.current();
