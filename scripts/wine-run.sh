@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the repository's own prefix, making the prefix first when it
 # is not complete, and starting its Wine server quietly when none runs.
-#   scripts/wine-run.sh PROGRAM [ARGS...]
+#   scripts/wine-run.sh PROGRAM [ARGS...]     (ZIVO_WINE_OWN_OUTPUT=1: output through files, see below)
 #   scripts/wine-run.sh --prepare        only the above (scripts/test-all.sh, before any test)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -75,4 +75,22 @@ prepare() {
 
 prepare
 [ "${1:-}" = --prepare ] && exit 0
+if [ -n "${ZIVO_WINE_OWN_OUTPUT:-}" ]; then
+  # Programs Wine starts on a program's behalf (the desktop's explorer, a console host) can outlive
+  # it holding the output they were handed, and CTest waits for that pipe until its time-out. They
+  # get files instead, which are copied out as the program writes them and until it ends.
+  out=$(mktemp)
+  err=$(mktemp)
+  wine "$@" >"$out" 2>"$err" 9>&- &
+  pid=$!
+  tail -n +1 -f --pid="$pid" "$out" &
+  copy_out=$!
+  tail -n +1 -f --pid="$pid" "$err" >&2 &
+  copy_err=$!
+  code=0
+  wait "$pid" || code=$?
+  wait "$copy_out" "$copy_err" || true
+  rm -f "$out" "$err"
+  exit "$code"
+fi
 exec wine "$@"
