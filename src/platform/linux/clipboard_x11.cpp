@@ -41,7 +41,7 @@ bool wait_readable(int fd, std::chrono::steady_clock::time_point deadline) {
 }
 
 std::optional<std::string> read_selection_utf8() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = x11_open_display();
   if (display == nullptr) return std::nullopt;
   x11_adopt_display(display);
   const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -254,7 +254,7 @@ class X11Clipboard : public Clipboard {
 }  // namespace
 
 std::unique_ptr<Clipboard> make_system_clipboard() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = x11_open_display();
   if (display == nullptr) return nullptr;
   int event_base = 0, error_base = 0;
   if (!XFixesQueryExtension(display, &event_base, &error_base)) {

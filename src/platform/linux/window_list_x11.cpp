@@ -378,7 +378,7 @@ class X11WindowList : public WindowList {
 }  // namespace
 
 std::unique_ptr<WindowList> make_system_window_list() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = x11_open_display();
   if (display == nullptr) return nullptr;
   return std::make_unique<X11WindowList>(display);
 }

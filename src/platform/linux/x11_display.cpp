@@ -1,10 +1,14 @@
 // What the X11 adapters share: Zivo's own window ids, the error trap on the adapters' connections,
 // the monitor list and the click-through input shape.
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
+#include "core/overlay/display_link.h"
 #include "platform/linux/x11_overlay.h"
 
 // Xlib's macros (Status, None, Bool ...) clash with ours: its headers come after Zivo's.
@@ -98,6 +102,37 @@ bool X11OwnWindows::contains(unsigned long xid) const {
   std::lock_guard lock(mutex_);
   return std::any_of(windows_.begin(), windows_.end(),
                      [xid](const std::optional<unsigned long>& w) { return w == xid; });
+}
+
+_XDisplay* x11_open_display() {
+  struct Attempt {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    bool abandoned = false;
+    Display* display = nullptr;
+  };
+  auto attempt = std::make_shared<Attempt>();
+  // XOpenDisplay has no time-out of its own: it waits on a separate thread, which is left behind
+  // (and closes what it gets, if it ever does) when the server does not answer in time.
+  std::thread([attempt] {
+    Display* display = XOpenDisplay(nullptr);
+    std::unique_lock lock(attempt->mutex);
+    if (attempt->abandoned) {
+      lock.unlock();
+      if (display != nullptr) XCloseDisplay(display);
+      return;
+    }
+    attempt->display = display;
+    attempt->done = true;
+    attempt->done_changed.notify_one();
+  }).detach();
+  std::unique_lock lock(attempt->mutex);
+  if (!attempt->done_changed.wait_for(lock, kDisplayConnectTimeout, [&] { return attempt->done; })) {
+    attempt->abandoned = true;
+    return nullptr;
+  }
+  return attempt->display;
 }
 
 void x11_adopt_display(_XDisplay* display) {

@@ -42,6 +42,10 @@ std::unique_ptr<PeekPillWindows> make_x11_peek_pill_windows();
 
 // --- shared by the X11 adapters ------------------------------------------------------------------
 
+// XOpenDisplay(nullptr) bounded by kDisplayConnectTimeout; nullptr when there is no display or it
+// does not answer in time.
+_XDisplay* x11_open_display();
+
 // Marks a connection as the adapters' own: its X errors are swallowed instead of reaching the
 // process-wide handler (whose default ends the process), and a lost server does not exit.
 void x11_adopt_display(_XDisplay* display);

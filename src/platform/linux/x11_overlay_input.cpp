@@ -268,7 +268,7 @@ class X11OverlayInput final : public OverlayInput {
 }  // namespace
 
 std::unique_ptr<OverlayInput> make_x11_overlay_input(std::shared_ptr<const X11OwnWindows> own) {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = x11_open_display();
   if (display == nullptr) return nullptr;
   return std::make_unique<X11OverlayInput>(display, std::move(own));
 }

@@ -235,7 +235,7 @@ class X11PeekPillWindows final : public PeekPillWindows {
 }  // namespace
 
 std::unique_ptr<PeekPillWindows> make_x11_peek_pill_windows() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = x11_open_display();
   if (display == nullptr) return nullptr;
   XVisualInfo visual{};
   // The pixels are laid out for exactly this visual; another 32-bit layout would show wrong

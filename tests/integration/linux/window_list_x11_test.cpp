@@ -240,7 +240,7 @@ TEST_F(X11WindowListTest, AStoppedServerCostsTheListingNotAHang) {
 
   // Declared first, so that on a failed guard the server is resumed before the future's end
   // waits for the stalled call.
-  std::future<std::tuple<WindowSnapshot, std::optional<std::string>, bool>> stalled;
+  std::future<std::tuple<WindowSnapshot, std::optional<std::string>, bool, bool>> stalled;
   ASSERT_EQ(kill(xvfb_.pid(), SIGSTOP), 0);
   struct Resume {
     pid_t pid;
@@ -252,14 +252,17 @@ TEST_F(X11WindowListTest, AStoppedServerCostsTheListingNotAHang) {
     list_->show_desktop_toggle();
     const auto icon = list_->window_icon(first);
     const auto closed = list_->close(first);
-    return std::tuple(snapshot, icon, static_cast<bool>(closed));
+    // A new connection to the stopped server is given up on too.
+    const bool connected = make_system_window_list() != nullptr;
+    return std::tuple(snapshot, icon, static_cast<bool>(closed), connected);
   });
   // A guard against a hang, not a timing check: the answers are given up on far sooner.
   ASSERT_EQ(stalled.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  const auto [snapshot, icon, closed] = stalled.get();
+  const auto [snapshot, icon, closed, connected] = stalled.get();
   EXPECT_TRUE(snapshot.windows.empty());
   EXPECT_FALSE(icon.has_value());
   EXPECT_FALSE(closed);  // unanswered: not known to be a listed window
+  EXPECT_FALSE(connected);
 
   kill(xvfb_.pid(), SIGCONT);
   ASSERT_TRUE(wait_until([&] { return ours().size() == 3; }));
