@@ -55,10 +55,15 @@ IconSize icon_read_size(int bitmap_width, int bitmap_height, bool has_color_bitm
   return size;
 }
 
-void repair_icon_alpha(std::vector<std::uint8_t>& bgra, const std::vector<std::uint8_t>* mask_bgra) {
+bool icon_lacks_alpha(const std::vector<std::uint8_t>& bgra) {
   for (std::size_t i = 3; i < bgra.size(); i += 4) {
-    if (bgra[i] != 0) return;
+    if (bgra[i] != 0) return false;
   }
+  return true;
+}
+
+void repair_icon_alpha(std::vector<std::uint8_t>& bgra, const std::vector<std::uint8_t>* mask_bgra) {
+  if (!icon_lacks_alpha(bgra)) return;
   if (mask_bgra == nullptr || mask_bgra->size() < bgra.size()) return;
   for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) bgra[i + 3] = (*mask_bgra)[i] < kMaskOpaqueBelow ? 255 : 0;
 }

@@ -30,6 +30,9 @@ struct IconSize {
 // monochrome icon (no colour bitmap) stacks two images in its mask, so its height is halved.
 IconSize icon_read_size(int bitmap_width, int bitmap_height, bool has_color_bitmap);
 
+// True when no pixel carries any alpha: the mask then decides (below), so it is worth reading.
+bool icon_lacks_alpha(const std::vector<std::uint8_t>& bgra);
+
 // When no pixel carries alpha, the mask decides: opaque where it is dark, clear elsewhere. Both are
 // B, G, R, A per pixel of the same size; an icon with any alpha keeps its own.
 void repair_icon_alpha(std::vector<std::uint8_t>& bgra, const std::vector<std::uint8_t>* mask_bgra);

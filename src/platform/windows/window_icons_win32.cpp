@@ -18,6 +18,7 @@
 #include "core/icons/png_icon.h"
 #include "platform/windows/com_apartment.h"
 #include "platform/windows/wide.h"
+#include "ports/environment.h"
 
 namespace zivo {
 namespace {
@@ -49,17 +50,6 @@ std::vector<std::uint8_t> read_dib_pixels(HDC dc, HBITMAP bitmap, int width, int
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) == 0) return {};
   return pixels;
-}
-
-std::optional<std::string> environment_variable(std::string_view name) {
-  const std::wstring wide_name = widen(name);
-  const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
-  if (size == 0) return std::nullopt;
-  std::wstring value(size, L'\0');
-  const DWORD written = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
-  if (written == 0 || written >= size) return std::nullopt;
-  value.resize(written);
-  return narrow(value);
 }
 
 std::optional<std::string> encode_and_destroy(HICON icon) {
@@ -147,13 +137,9 @@ std::optional<std::string> icon_handle_data_url(HICON icon) {
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) return std::nullopt;
   std::vector<std::uint8_t> pixels = read_dib_pixels(dc, source, size.width, size.height);
-  if (!pixels.empty() && info.hbmMask != nullptr) {
-    bool any_alpha = false;
-    for (std::size_t i = 3; i < pixels.size() && !any_alpha; i += 4) any_alpha = pixels[i] != 0;
-    if (!any_alpha) {
-      const std::vector<std::uint8_t> mask = read_dib_pixels(dc, info.hbmMask, size.width, size.height);
-      if (!mask.empty()) repair_icon_alpha(pixels, &mask);
-    }
+  if (!pixels.empty() && info.hbmMask != nullptr && icon_lacks_alpha(pixels)) {
+    const std::vector<std::uint8_t> mask = read_dib_pixels(dc, info.hbmMask, size.width, size.height);
+    if (!mask.empty()) repair_icon_alpha(pixels, &mask);
   }
   DeleteDC(dc);
   if (pixels.empty()) return std::nullopt;
@@ -161,7 +147,7 @@ std::optional<std::string> icon_handle_data_url(HICON icon) {
 }
 
 std::optional<std::string> icon_from_location(const std::string& path, int index) {
-  const std::string expanded = expand_icon_location(path, environment_variable);
+  const std::string expanded = expand_icon_location(path, get_environment);
   if (!fits_classic_path_limit(expanded)) return std::nullopt;
   const std::wstring wide = widen(expanded);
   if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
