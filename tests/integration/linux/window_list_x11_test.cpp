@@ -295,6 +295,10 @@ class X11AppIconTest : public X11WindowListTest {
     write_file(data_ / "icons" / "hicolor" / "48x48" / "apps" / "zivo-probe-blue.png", solid_png(0x0000FF));
     setenv("XDG_DATA_HOME", (data_ / "home").c_str(), 1);
     setenv("XDG_DATA_DIRS", (data_.string() + ":/usr/share").c_str(), 1);
+    // The theme name is not this machine's to give: without the in-memory settings, GSettings goes
+    // to dconf over a session bus that GLib would autolaunch on this test's X server, and the end
+    // of that bus ends the process with SIGTERM.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     ASSERT_EQ(std::string(g_get_system_data_dirs()[0]), data_.string())
         << "GLib read the data folders earlier in this process: run this case in a process of its own, "
            "as ctest does";
